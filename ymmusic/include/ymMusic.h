@@ -1,0 +1,71 @@
+/* ymmusic: plays YM chip-music songs (YM2149 / AY-3-8910 register dumps,
+ * digi-mix and tracker songs, plain or LHA "-lh5-" packed) as signed 16-bit
+ * mono samples at 44,100 Hz.
+ *
+ * Every function takes the handle returned by ymMusicCreate first. Only
+ * ymMusicDestroy and ymMusicSoundServerStart accept a null handle. Results are
+ * 1 for success and 0 for failure where there is a result; a failed load
+ * leaves the object empty and sets the text returned by ymMusicGetLastError.
+ * No function throws or logs. */
+#ifndef YMMUSIC_H
+#define YMMUSIC_H
+
+#include "ymTypes.h"
+
+#if defined(YMMUSIC_BUILDING)
+#define YMMUSIC_API __attribute__((visibility("default")))
+#else
+#define YMMUSIC_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct YmMusic YmMusic;
+
+/* Filled by ymMusicGetInfo. The texts stay owned by the object and are valid
+ * until its next load or its destruction. */
+typedef struct SongInfo {
+    const char* title;
+    const char* author;
+    const char* comment;
+    const char* formatName;
+    const char* playerName;
+    YmS32 durationSeconds;
+    YmS32 durationMs;
+} SongInfo;
+
+YMMUSIC_API YmMusic* ymMusicCreate(void);
+YMMUSIC_API void ymMusicDestroy(YmMusic* music);
+
+YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName);
+YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size);
+YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music);
+YMMUSIC_API void ymMusicGetInfo(YmMusic* music, SongInfo* info);
+
+/* Fills count samples; 1 while the song plays, 0 once it has ended. */
+YMMUSIC_API YmBool ymMusicCompute(YmMusic* music, YmS16* buffer, YmS32 count);
+
+YMMUSIC_API YmBool ymMusicSetLoopMode(YmMusic* music, YmBool loop);
+YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
+YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
+
+YMMUSIC_API void ymMusicPlay(YmMusic* music);
+YMMUSIC_API void ymMusicPause(YmMusic* music);
+YMMUSIC_API void ymMusicStop(YmMusic* music);
+YMMUSIC_API YmS32 ymMusicRestart(YmMusic* music);
+YMMUSIC_API YmBool ymMusicIsSeekable(YmMusic* music);
+YMMUSIC_API YmU32 ymMusicGetPos(YmMusic* music);
+YMMUSIC_API YmU32 ymMusicSeek(YmMusic* music, YmU32 timeMs);
+
+/* Streams the object to the default audio output; 0 when the handle is null
+ * or no output can be opened. Stop before destroying the object. */
+YMMUSIC_API YmBool ymMusicSoundServerStart(YmMusic* music);
+YMMUSIC_API YmS32 ymMusicSoundServerStop(YmMusic* music);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
