@@ -27,5 +27,81 @@ public:
     // Written from the controlling thread while another thread renders.
     std::atomic<int32_t> lowpassOn{1};
 
-    // Fields follow; the owner of this file defines them.
+    static constexpr int kRegisterCount = 14;
+    static constexpr int kDcRingSize = 512;
+
+private:
+    // Running mean of the last 512 mixed samples.
+    struct DcRemover {
+        int32_t ring[kDcRingSize];
+        uint32_t index;
+        int32_t sum;
+    };
+
+    // Effect state of one voice. sidSinus selects the sine-shaped level in
+    // place of the on/off square while sidActive is set.
+    struct VoiceEffect {
+        int32_t drumActive;
+        uint32_t drumSize;
+        const uint8_t* drumSamples;  // not owned
+        uint32_t drumPosition;       // 17.15
+        uint32_t drumIncrement;      // 17.15
+        int32_t sidActive;
+        uint32_t sidAccumulator;
+        uint32_t sidIncrement;
+        int32_t sidLevel;
+        int32_t sidSinus;
+    };
+
+    // levelSource values double as select masks for the mixer.
+    enum LevelSource : uint32_t { FromFixedLevel = 0, FromEnvelope = 0xFFFFFFFFu };
+
+    // Register map:
+    //   R0/R1, R2/R3, R4/R5  tone period of voice A, B, C: fine byte, coarse 4 bits
+    //   R6                   noise period, 5 bits
+    //   R7                   mixer: bits 0-2 tone off for A-C, bits 3-5 noise off for A-C
+    //   R8, R9, R10          level of A, B, C: bits 0-3 volume, bit 4 envelope
+    //   R11/R12              envelope period, fine and coarse byte
+    //   R13                  envelope shape, 4 bits; every write restarts the envelope
+    uint32_t tonePeriod(int voice) const {
+        return (registerFile[2 * voice + 1] & 0x0Fu) * 256u + registerFile[2 * voice];
+    }
+    uint32_t noisePeriod() const { return registerFile[6] & 0x1Fu; }
+    uint32_t mixerBits() const { return registerFile[7]; }
+    uint32_t envelopePeriod() const { return registerFile[12] * 256u + registerFile[11]; }
+
+    uint32_t periodIncrement(uint32_t period, uint32_t minimumPeriod, int shift) const;
+    uint32_t timerIncrement(uint32_t frequencyHz) const;
+    void setLevelRegister(int voice, uint32_t value);
+    void startSid(int voice, uint32_t frequencyHz, int32_t level, int32_t sinus);
+    bool effectsIdle() const;
+    void mixPlain(int32_t* mix, int32_t count);
+    void mixWithEffects(int32_t* mix, int32_t count);
+    void removeDc(int32_t* mix, int32_t count);
+    void lowpass(const int32_t* mixWithHistory, int16_t* out, int32_t count);
+
+    DcRemover dcRemover{};
+    uint32_t sampleRate{};
+    uint32_t chipClock{};
+    uint8_t registerFile[kRegisterCount]{};
+    uint32_t toneIncrement[3]{};
+    uint32_t toneAccumulator[3]{};
+    int32_t fixedLevel[3]{};
+    int32_t envelopeLevel{};
+    uint32_t toneMask[3]{};
+    uint32_t noiseMask[3]{};
+    LevelSource levelSource[3]{};
+    uint32_t noiseIncrement{};
+    uint32_t noiseAccumulator{};
+    uint32_t noiseLfsr{};
+    uint32_t noiseOutput{};
+    uint32_t envelopeIncrement{};
+    uint32_t envelopeAccumulator{};
+    uint32_t envelopeHalf{};
+    uint32_t envelopeShape{};
+    uint8_t envelopeWaves[16][64]{};
+    VoiceEffect voiceEffects[3]{};
+    uint32_t buzzerIncrement{};
+    uint32_t buzzerAccumulator{};
+    int32_t filterHistory[2]{};
 };
