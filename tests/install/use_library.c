@@ -1,0 +1,32 @@
+/* A C99 client of the installed library: creates, queries and destroys a
+ * music object through the public header alone. */
+#include <ymMusic.h>
+
+#include <stdio.h>
+#include <string.h>
+
+int main(void) {
+    YmMusic* music = ymMusicCreate();
+    if (!music) {
+        fprintf(stderr, "ymMusicCreate returned null\n");
+        return 1;
+    }
+    SongInfo info;
+    memset(&info, 0xAB, sizeof info);
+    ymMusicGetInfo(music, &info);
+    int failures = 0;
+    if (strcmp(ymMusicGetLastError(music), "") != 0) failures++;
+    if (info.durationMs != 0 || info.durationSeconds != 0) failures++;
+    if (ymMusicGetRegister(music, 7) != 0xFF || ymMusicGetRegister(music, 14) != -1) failures++;
+    if (ymMusicIsSeekable(music) != 0) failures++;
+    if (ymMusicLoadMemory(music, "nothing", 7) != 0) failures++;
+    if (strcmp(ymMusicGetLastError(music), "Unknow YM format !") != 0) failures++;
+    ymMusicDestroy(music);
+    ymMusicDestroy(NULL);
+    if (failures) {
+        fprintf(stderr, "%d checks failed\n", failures);
+        return 1;
+    }
+    printf("created, queried and destroyed a music object\n");
+    return 0;
+}
