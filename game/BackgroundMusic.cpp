@@ -1,0 +1,32 @@
+#include "BackgroundMusic.h"
+
+#include <cstddef>
+
+#include "ymMusic.h"
+
+namespace vornexa_data {
+extern const unsigned char song_lzh[];
+extern const std::size_t song_lzh_size;
+}  // namespace vornexa_data
+
+namespace vornexa {
+
+void BackgroundMusic::StartMusic() {
+    musicHandle_ = ymMusicCreate();
+    // A song that fails to load leaves the object silent; the game goes on.
+    ymMusicLoadMemory(musicHandle_, vornexa_data::song_lzh, static_cast<YmU32>(vornexa_data::song_lzh_size));
+    ymMusicSetLoopMode(musicHandle_, 1);
+    if (ymMusicSoundServerStart(musicHandle_)) {
+        ymMusicPlay(musicHandle_);
+    }
+}
+
+void BackgroundMusic::StopMusic() {
+    // The stream stops first, so the audio thread is done with the object
+    // before it is destroyed.
+    ymMusicSoundServerStop(musicHandle_);
+    ymMusicDestroy(musicHandle_);
+    musicHandle_ = nullptr;
+}
+
+}  // namespace vornexa

@@ -1,0 +1,24 @@
+// The game's background music: the built-in song, looped through the music
+// library's own audio output from start-up to shutdown.
+#pragma once
+
+#include "MusicPort.h"
+
+struct YmMusic;
+
+namespace vornexa {
+
+class BackgroundMusic : public MusicPort {
+public:
+    BackgroundMusic() = default;
+    BackgroundMusic(const BackgroundMusic&) = delete;
+    BackgroundMusic& operator=(const BackgroundMusic&) = delete;
+
+    void StartMusic() override;
+    void StopMusic() override;
+
+private:
+    YmMusic* musicHandle_ = nullptr;
+};
+
+}  // namespace vornexa
