@@ -1,0 +1,51 @@
+// Shared helpers of the loader tests: an owned music object and views of
+// what a load left in it.
+#pragma once
+
+#include "SongBuilder.h"
+#include "YmMusic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace formats_test {
+
+using songbuilder::Bytes;
+
+struct MusicDeleter {
+    void operator()(YmMusic* music) const { ymMusicDestroy(music); }
+};
+using MusicPtr = std::unique_ptr<YmMusic, MusicDeleter>;
+
+inline MusicPtr newMusic() { return MusicPtr(ymMusicCreate()); }
+
+inline bool loadBytes(YmMusic* music, const Bytes& song) {
+    return ymMusicLoadMemory(music, song.data(), static_cast<YmU32>(song.size())) == 1;
+}
+
+// The frame stream as the player will read it.
+inline Bytes frameBytes(const YmMusic& music) {
+    const auto* begin = music.frameStream;
+    return Bytes(begin, begin + static_cast<std::size_t>(music.frameCount) * music.bytesPerFrame);
+}
+
+template <std::size_t N>
+Bytes flatten(const std::vector<std::array<uint8_t, N>>& frames) {
+    Bytes out;
+    for (const auto& frame : frames) out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+inline std::string textOf(const char* text) { return text ? text : "(none)"; }
+
+// The state every failed load must leave.
+inline void expectEmpty(const YmMusic& music, const char* message) {
+    EXPECT_STREQ(music.lastError, message);
+    EXPECT_EQ(music.songLoaded, 0);
+    EXPECT_EQ(music.songBuffer, nullptr);
+    EXPECT_EQ(music.frameStream, nullptr);
+}
+
+}  // namespace formats_test
