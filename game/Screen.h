@@ -10,6 +10,14 @@
 
 namespace vornexa {
 
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kGlyphSize = 32;
+
+// The colour of a cell code from its low four bits: bit 3 gives intensity 255
+// (else 127), bits 2, 1 and 0 switch on red, green and blue.
+Colour ColourOfCode(int32_t code);
+
 class Screen {
 public:
     explicit Screen(Drawing& drawing);
@@ -28,7 +36,22 @@ public:
     // One frame of "CONGRATS!" over the last composed screen, on the canvas.
     void DrawCongratulationFrame();
 
-    // The owner of this file adds the members.
+    // Draws the glyph of a code from 32 to 91 with its top-left corner at
+    // (x, y) on a target being drawn on; other codes draw nothing.
+    void DrawGlyph(Image* target, int32_t code, int32_t x, int32_t y);
+
+    const Image* BackBuffer() const { return backBuffer_; }
+    const Image* FontSheet() const { return fontSheet_; }
+    const std::array<uint8_t, 256>& SineTable() const { return sineTable_; }
+    uint8_t WobblePhase() const { return wobblePhase_; }
+
+private:
+    Drawing& drawing_;
+    Image* canvas_ = nullptr;
+    Image* backBuffer_ = nullptr;
+    Image* fontSheet_ = nullptr;
+    std::array<uint8_t, 256> sineTable_{};
+    uint8_t wobblePhase_ = 0;
 };
 
 }  // namespace vornexa

@@ -1,0 +1,120 @@
+#include "Screen.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vornexa_data {
+extern const unsigned char font_png[];
+extern const std::size_t font_png_size;
+}  // namespace vornexa_data
+
+namespace vornexa {
+namespace {
+
+constexpr Colour kBlack{0, 0, 0};
+constexpr int kCellSize = 16;
+constexpr int kPlayBoardX = 80;
+constexpr int kTargetBoardX = 384;
+constexpr int kBoardY = 96;
+constexpr int kHeldBlockX = 312;
+constexpr int kHeldBlockY = 256;
+constexpr int kCongratulationY = 120;
+constexpr int kFirstCode = 32;
+constexpr int kLastCode = 91;
+constexpr int kSheetColumns = 10;
+constexpr uint8_t kPhaseStep = 5;
+constexpr uint8_t kGlyphPhaseStep = 17;
+constexpr char kCongratulation[] = "CONGRATS!";
+
+// Both texts put their i-th character (from 1) at x = 192 + 32 i.
+constexpr int32_t TextX(int i) { return 192 + kGlyphSize * i; }
+
+}  // namespace
+
+Colour ColourOfCode(int32_t code) {
+    const uint8_t intensity = (code & 8) != 0 ? 255 : 127;
+    return Colour{(code & 4) != 0 ? intensity : uint8_t{0}, (code & 2) != 0 ? intensity : uint8_t{0},
+                  (code & 1) != 0 ? intensity : uint8_t{0}};
+}
+
+Screen::Screen(Drawing& drawing) : drawing_(drawing) {}
+
+Screen::~Screen() {
+    if (backBuffer_ != nullptr) {
+        drawing_.freeImage(backBuffer_);
+    }
+    if (fontSheet_ != nullptr) {
+        drawing_.freeImage(fontSheet_);
+    }
+}
+
+void Screen::CreateImages(Image* canvas) {
+    canvas_ = canvas;
+    backBuffer_ = drawing_.createImage(kScreenWidth, kScreenHeight);
+    fontSheet_ = drawing_.decodePng(vornexa_data::font_png, vornexa_data::font_png_size);
+}
+
+void Screen::FillSineTable() {
+    constexpr double kPi = 3.141592653589793;
+    for (int i = 0; i < 256; ++i) {
+        sineTable_[i] = static_cast<uint8_t>(static_cast<int32_t>((std::sin(i * kPi / 128) + 1.0) * 63.0));
+    }
+    wobblePhase_ = 0;
+}
+
+void Screen::DrawScreen(const BoardModel& board, int32_t currentLevel) {
+    drawing_.beginDraw(backBuffer_);
+    drawing_.fillRect(backBuffer_, 0, 0, kScreenWidth, kScreenHeight, kBlack);
+    for (int y = 0; y < kBoardCells; ++y) {
+        for (int x = 0; x < kBoardCells; ++x) {
+            drawing_.fillRect(backBuffer_, kPlayBoardX + kCellSize * x, kBoardY + kCellSize * y, kCellSize,
+                              kCellSize, ColourOfCode(board.playBoard[x][y]));
+            drawing_.fillRect(backBuffer_, kTargetBoardX + kCellSize * x, kBoardY + kCellSize * y, kCellSize,
+                              kCellSize, ColourOfCode(board.targetBoard[x][y]));
+        }
+    }
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            drawing_.fillRect(backBuffer_, kHeldBlockX + kCellSize * x, kHeldBlockY + kCellSize * y, kCellSize,
+                              kCellSize, ColourOfCode(board.heldBlock[x][y]));
+        }
+    }
+    char caption[16];
+    std::snprintf(caption, sizeof caption, "LEVEL:%02d", static_cast<int>(currentLevel));
+    for (int i = 1; caption[i - 1] != '\0'; ++i) {
+        DrawGlyph(backBuffer_, static_cast<unsigned char>(caption[i - 1]), TextX(i), 0);
+    }
+    drawing_.endDraw(backBuffer_);
+
+    drawing_.beginDraw(canvas_);
+    drawing_.drawImage(canvas_, backBuffer_, 0, 0);
+    drawing_.endDraw(canvas_);
+}
+
+void Screen::DrawCongratulationFrame() {
+    drawing_.beginDraw(canvas_);
+    drawing_.drawImage(canvas_, backBuffer_, 0, 0);
+    uint8_t p = wobblePhase_;
+    wobblePhase_ = static_cast<uint8_t>(wobblePhase_ + kPhaseStep);
+    for (int i = 1; kCongratulation[i - 1] != '\0'; ++i) {
+        DrawGlyph(canvas_, kCongratulation[i - 1], TextX(i), kCongratulationY + sineTable_[p]);
+        p = static_cast<uint8_t>(p + kGlyphPhaseStep);
+    }
+    drawing_.endDraw(canvas_);
+}
+
+void Screen::DrawGlyph(Image* target, int32_t code, int32_t x, int32_t y) {
+    if (code < kFirstCode || code > kLastCode) {
+        return;
+    }
+    const int k = code - kFirstCode;
+    Image* glyph = drawing_.copyRegion(fontSheet_, kGlyphSize * (k % kSheetColumns),
+                                       kGlyphSize * (k / kSheetColumns), kGlyphSize, kGlyphSize);
+    if (glyph == nullptr) {
+        return;
+    }
+    drawing_.drawImageAlpha(target, glyph, x, y);
+    drawing_.freeImage(glyph);
+}
+
+}  // namespace vornexa
