@@ -90,7 +90,7 @@ bool readDesigns(const std::string& path, std::map<int, Design>& designs) {
 }
 
 // Shades of one 32 x 32 cell: the design scaled up, with the bottom pixel
-// row of every stroke in the darker orange.
+// row and the right pixel column of every stroke in the darker orange.
 std::array<std::array<Shade, kCell>, kCell> renderCell(const Design& design) {
     std::array<std::array<Shade, kCell>, kCell> cell{};
     for (int y = 0; y < kDesignHeight * kScale; ++y) {
@@ -100,8 +100,8 @@ std::array<std::array<Shade, kCell>, kCell> renderCell(const Design& design) {
         }
     }
     for (int y = 0; y < kCell - 1; ++y) {
-        for (int x = 0; x < kCell; ++x) {
-            if (cell[y][x] == Orange && cell[y + 1][x] == Black) {
+        for (int x = 0; x < kCell - 1; ++x) {
+            if (cell[y][x] == Orange && (cell[y + 1][x] == Black || cell[y][x + 1] == Black)) {
                 cell[y][x] = DarkOrange;
             }
         }
