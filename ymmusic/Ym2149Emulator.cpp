@@ -1,7 +1,12 @@
 #include "Ym2149Emulator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -73,6 +78,7 @@ Ym2149Emulator::Ym2149Emulator(uint32_t masterClock, uint32_t prescale, uint32_t
             const int b = kEnvelopeShapeTable[shape][ramp][1];
             for (int k = 0; k < 16; ++k) envelopeWaves[shape][16 * ramp + k] = static_cast<uint8_t>(15 * a + k * (b - a));
         }
+        for (int i = 0; i < 64; ++i) envelopeWaveLevels[shape][i] = kLevelTable[envelopeWaves[shape][i]];
     }
     chipClock = masterClock / prescale;
     sampleRate = outputRate;
@@ -221,39 +227,114 @@ bool Ym2149Emulator::effectsIdle() const {
     return buzzerIncrement == 0;
 }
 
-// Mixes a block while no effect voice runs. The noise and envelope generators
-// are serial and run first; the tone voices and the mix then form a loop
-// without dependencies between samples.
+// Advances the noise shift register `steps` times and stores the noise output
+// after each advance in outputs[1 ... steps]. Up to 15 feedback bits are known
+// ahead: bit k of (r ^ (r >> 2)) is the bit the (k+1)-th advance shifts in.
+void Ym2149Emulator::stepNoiseRegister(uint32_t steps, uint32_t* outputs) {
+    uint32_t lfsr = noiseLfsr;
+    uint32_t out = noiseOutput;
+    uint32_t* next = outputs + 1;
+    while (steps > 0) {
+        const uint32_t run = steps < 15 ? steps : 15;
+        const uint32_t bits = (lfsr ^ (lfsr >> 2)) & ((1u << run) - 1);
+        for (uint32_t k = 0; k < run; ++k) {
+            out ^= kMaskOff & (((bits >> k) & 1u) - 1u);
+            *next++ = out;
+        }
+        lfsr = (lfsr >> run) | (bits << (17 - run));
+        steps -= run;
+    }
+    noiseLfsr = lfsr;
+    noiseOutput = out;
+}
+
+// Fills noise[] with the noise output each sample mixes. While the increment
+// is below 1.0 and the accumulator below 2.0 the register advances at most
+// once per sample, and the number of advances up to and including sample i is
+// (accumulator + i * increment) >> 16.
+void Ym2149Emulator::generateNoise(uint32_t* noise, int32_t count) {
+    const uint32_t inc = noiseIncrement;
+    uint32_t acc = noiseAccumulator;
+    if (inc < 0x10000u && acc < 0x20000u) {
+        const uint32_t steps = (acc + static_cast<uint32_t>(count - 1) * inc) >> 16;
+        uint32_t outputs[kBlock + 1];
+        outputs[0] = noiseOutput;
+        stepNoiseRegister(steps, outputs);
+        uint32_t position = acc;
+        for (int32_t i = 0; i < count; ++i) {
+            noise[i] = outputs[position >> 16];
+            position += inc;
+        }
+        noiseAccumulator = position - (steps << 16);
+        return;
+    }
+    uint32_t lfsr = noiseLfsr;
+    uint32_t out = noiseOutput;
+    for (int32_t i = 0; i < count; ++i) {
+        if (acc >> 16) {
+            const uint32_t bit = (lfsr ^ (lfsr >> 2)) & 1u;
+            lfsr = (lfsr >> 1) | (bit << 16);
+            out ^= kMaskOff & (bit - 1u);
+            acc &= 0xFFFFu;
+        }
+        noise[i] = out;
+        acc += inc;
+    }
+    noiseAccumulator = acc;
+    noiseLfsr = lfsr;
+    noiseOutput = out;
+}
+
+// Fills envelope[] with the envelope level of each sample. The position runs
+// on in 64 bits: once it passes 2^32 the accumulator has wrapped and the
+// second half of the waveform repeats.
+void Ym2149Emulator::generateEnvelope(uint32_t* envelope, int32_t count) {
+    const int32_t* wave = envelopeWaveLevels[envelopeShape];
+    const uint32_t inc = envelopeIncrement;
+    const uint32_t firstPassEnd = envelopeHalf ? 0 : 32;
+    uint64_t position = envelopeAccumulator;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t step = static_cast<uint32_t>(position >> 27);
+        envelope[i] = static_cast<uint32_t>(wave[step < firstPassEnd ? step : 32 + (step & 31)]);
+        position += inc;
+    }
+    envelopeAccumulator = static_cast<uint32_t>(position);
+    if (position >> 32) envelopeHalf = 1;
+    envelopeLevel = static_cast<int32_t>(envelope[count - 1]);
+}
+
+void Ym2149Emulator::generateEnvelopeWithBuzzer(uint32_t* envelope, int32_t count) {
+    const int32_t* wave = envelopeWaveLevels[envelopeShape];
+    const uint32_t inc = envelopeIncrement;
+    const uint32_t buzzerInc = buzzerIncrement;
+    uint32_t acc = envelopeAccumulator;
+    uint32_t half = envelopeHalf;
+    uint32_t buzzer = buzzerAccumulator;
+    for (int32_t i = 0; i < count; ++i) {
+        envelope[i] = static_cast<uint32_t>(wave[32 * half + (acc >> 27)]);
+        acc += inc;
+        half |= static_cast<uint32_t>(acc < inc);
+        buzzer += buzzerInc;
+        if (buzzer >> 31) {
+            acc = 0;
+            half = 0;
+            buzzer &= 0x7FFFFFFFu;
+        }
+    }
+    envelopeAccumulator = acc;
+    envelopeHalf = half;
+    buzzerAccumulator = buzzer;
+    envelopeLevel = static_cast<int32_t>(envelope[count - 1]);
+}
+
+// Mixes a block while no effect voice runs: every voice's masks and level
+// selection are fixed for the block, so the loop has no dependencies between
+// samples.
 void Ym2149Emulator::mixPlain(int32_t* mix, int32_t count) {
     uint32_t noise[kBlock];
     uint32_t envelope[kBlock];
-    {
-        uint32_t acc = noiseAccumulator;
-        uint32_t lfsr = noiseLfsr;
-        uint32_t out = noiseOutput;
-        const uint32_t inc = noiseIncrement;
-        uint32_t envAcc = envelopeAccumulator;
-        uint32_t half = envelopeHalf;
-        const uint32_t envInc = envelopeIncrement;
-        const uint8_t* wave = envelopeWaves[envelopeShape];
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t advance = 0u - static_cast<uint32_t>((acc >> 16) != 0);
-            const uint32_t bit = (lfsr ^ (lfsr >> 2)) & 1u;
-            out ^= kMaskOff & advance & (bit - 1u);
-            lfsr = (advance & ((lfsr >> 1) | (bit << 16))) | (~advance & lfsr);
-            acc = (acc & 0xFFFFu) + inc;
-            noise[i] = out;
-            envelope[i] = static_cast<uint32_t>(kLevelTable[wave[32 * half + (envAcc >> 27)]]);
-            envAcc += envInc;
-            half |= static_cast<uint32_t>(envAcc < envInc);
-        }
-        noiseAccumulator = acc;
-        noiseLfsr = lfsr;
-        noiseOutput = out;
-        envelopeAccumulator = envAcc;
-        envelopeHalf = half;
-        envelopeLevel = static_cast<int32_t>(envelope[count - 1]);
-    }
+    generateNoise(noise, count);
+    generateEnvelope(envelope, count);
 
     uint32_t a0 = toneAccumulator[0], a1 = toneAccumulator[1], a2 = toneAccumulator[2];
     const uint32_t i0 = toneIncrement[0], i1 = toneIncrement[1], i2 = toneIncrement[2];
@@ -281,86 +362,140 @@ void Ym2149Emulator::mixPlain(int32_t* mix, int32_t count) {
     for (VoiceEffect& fx : voiceEffects) fx.sidAccumulator += static_cast<uint32_t>(count) * fx.sidIncrement;
 }
 
-// The per-sample path with effect voices: SID levels, digidrums and the
-// sync-buzzer restarts interleave with the generators sample by sample.
-void Ym2149Emulator::mixWithEffects(int32_t* mix, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (noiseAccumulator >> 16) {
-            const uint32_t bit = (noiseLfsr ^ (noiseLfsr >> 2)) & 1u;
-            noiseLfsr = (noiseLfsr >> 1) | (bit << 16);
-            if (bit == 0) noiseOutput ^= kMaskOff;
-            noiseAccumulator &= 0xFFFFu;
+// The level one voice mixes at each sample of the block, with the effect of
+// the voice applied. A SID writes the voice's level register every sample; a
+// running drum sets the level and switches tone and noise off. Either leaves
+// the voice's masks fixed for the rest of the block.
+const uint32_t* Ym2149Emulator::effectVoiceLevels(int voice, const uint32_t* envelope, uint32_t* levels,
+                                                  int32_t count) {
+    VoiceEffect& fx = voiceEffects[voice];
+    if (fx.sidActive) {
+        const uint32_t inc = fx.sidIncrement;
+        uint32_t acc = fx.sidAccumulator;
+        uint32_t value = 0;
+        if (fx.sidSinus) {
+            const uint8_t* shape = kSinusLevels.level[fx.sidLevel];
+            for (int32_t i = 0; i < count; ++i) {
+                value = shape[(0u - acc) >> 26];
+                levels[i] = static_cast<uint32_t>(kLevelTable[value]);
+                acc += inc;
+            }
+        } else {
+            const uint32_t low = static_cast<uint32_t>(kLevelTable[0]);
+            const uint32_t flip = low ^ static_cast<uint32_t>(kLevelTable[fx.sidLevel]);
+            for (int32_t i = 0; i < count; ++i) {
+                levels[i] = low ^ (flip & static_cast<uint32_t>(static_cast<int32_t>(acc) >> 31));
+                acc += inc;
+            }
+            value = ((acc - inc) >> 31) ? static_cast<uint32_t>(fx.sidLevel) : 0u;
         }
-        envelopeLevel = kLevelTable[envelopeWaves[envelopeShape][32 * envelopeHalf + (envelopeAccumulator >> 27)]];
-
-        for (int v = 0; v < 3; ++v) {
-            VoiceEffect& fx = voiceEffects[v];
-            if (fx.sidActive) {
-                uint32_t level;
-                if (fx.sidSinus) {
-                    level = kSinusLevels.level[fx.sidLevel][(0u - fx.sidAccumulator) >> 26];
-                } else {
-                    level = (fx.sidAccumulator >> 31) ? static_cast<uint32_t>(fx.sidLevel) : 0u;
-                }
-                setLevelRegister(v, level);
-            } else if (fx.drumActive) {
-                fixedLevel[v] = fx.drumSamples[fx.drumPosition >> 15] * 255 / 6;
-                levelSource[v] = FromFixedLevel;
-                toneMask[v] = kMaskOff;
-                noiseMask[v] = kMaskOff;
-                fx.drumPosition += fx.drumIncrement;
-                if ((fx.drumPosition >> 15) >= fx.drumSize) fx.drumActive = 0;
+        fx.sidAccumulator = acc;
+        setLevelRegister(voice, value);
+        return levels;
+    }
+    fx.sidAccumulator += static_cast<uint32_t>(count) * fx.sidIncrement;
+    if (fx.drumActive) {
+        int32_t i = 0;
+        int32_t level = 0;
+        while (i < count) {
+            level = fx.drumSamples[fx.drumPosition >> 15] * 255 / 6;
+            levels[i++] = static_cast<uint32_t>(level);
+            fx.drumPosition += fx.drumIncrement;
+            if ((fx.drumPosition >> 15) >= fx.drumSize) {
+                fx.drumActive = 0;
+                break;
             }
         }
-
-        uint32_t x = 0;
-        for (int v = 0; v < 3; ++v) {
-            const uint32_t tone = static_cast<uint32_t>(static_cast<int32_t>(toneAccumulator[v]) >> 31);
-            const uint32_t level = static_cast<uint32_t>(levelSource[v] ? envelopeLevel : fixedLevel[v]);
-            x += (tone | toneMask[v]) & (noiseMask[v] | noiseOutput) & level;
-            toneAccumulator[v] += toneIncrement[v];
-        }
-        mix[i] = static_cast<int32_t>(x);
-
-        noiseAccumulator += noiseIncrement;
-        envelopeAccumulator += envelopeIncrement;
-        if (envelopeHalf == 0 && envelopeAccumulator < envelopeIncrement) envelopeHalf = 1;
-
-        buzzerAccumulator += buzzerIncrement;
-        if (buzzerAccumulator >> 31) {
-            envelopeAccumulator = 0;
-            envelopeHalf = 0;
-            buzzerAccumulator &= 0x7FFFFFFFu;
-        }
-
-        for (VoiceEffect& fx : voiceEffects) fx.sidAccumulator += fx.sidIncrement;
+        for (; i < count; ++i) levels[i] = static_cast<uint32_t>(level);
+        fixedLevel[voice] = level;
+        levelSource[voice] = FromFixedLevel;
+        toneMask[voice] = kMaskOff;
+        noiseMask[voice] = kMaskOff;
+        return levels;
     }
+    if (levelSource[voice] == FromEnvelope) return envelope;
+    for (int32_t i = 0; i < count; ++i) levels[i] = static_cast<uint32_t>(fixedLevel[voice]);
+    return levels;
 }
 
-// Subtracts the running mean of the current sample and the 511 before it.
+// Mixes a block with effect voices: each voice's level comes from its own
+// array, filled by its effect.
+void Ym2149Emulator::mixWithEffects(int32_t* mix, int32_t count) {
+    uint32_t noise[kBlock];
+    uint32_t envelope[kBlock];
+    uint32_t levels[3][kBlock];
+    generateNoise(noise, count);
+    if (buzzerIncrement != 0) {
+        generateEnvelopeWithBuzzer(envelope, count);
+    } else {
+        generateEnvelope(envelope, count);
+    }
+    const uint32_t* l0 = effectVoiceLevels(0, envelope, levels[0], count);
+    const uint32_t* l1 = effectVoiceLevels(1, envelope, levels[1], count);
+    const uint32_t* l2 = effectVoiceLevels(2, envelope, levels[2], count);
+
+    uint32_t a0 = toneAccumulator[0], a1 = toneAccumulator[1], a2 = toneAccumulator[2];
+    const uint32_t i0 = toneIncrement[0], i1 = toneIncrement[1], i2 = toneIncrement[2];
+    const uint32_t t0 = toneMask[0], t1 = toneMask[1], t2 = toneMask[2];
+    const uint32_t n0 = noiseMask[0], n1 = noiseMask[1], n2 = noiseMask[2];
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t n = noise[i];
+        const uint32_t x0 = (static_cast<uint32_t>(static_cast<int32_t>(a0) >> 31) | t0) & (n0 | n) & l0[i];
+        const uint32_t x1 = (static_cast<uint32_t>(static_cast<int32_t>(a1) >> 31) | t1) & (n1 | n) & l1[i];
+        const uint32_t x2 = (static_cast<uint32_t>(static_cast<int32_t>(a2) >> 31) | t2) & (n2 | n) & l2[i];
+        mix[i] = static_cast<int32_t>(x0 + x1 + x2);
+        a0 += i0;
+        a1 += i1;
+        a2 += i2;
+    }
+    toneAccumulator[0] = a0;
+    toneAccumulator[1] = a1;
+    toneAccumulator[2] = a2;
+}
+
+// Subtracts the running mean of the current sample and the 511 before it. The
+// ring holds mixer values (0 ... 32,766), so its sum is never negative and the
+// mean is a shift.
 void Ym2149Emulator::removeDc(int32_t* mix, int32_t count) {
     int32_t sum = dcRemover.sum;
     uint32_t index = dcRemover.index;
     int32_t* ring = dcRemover.ring;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t x = mix[i];
-        sum += x - ring[index];
-        ring[index] = x;
-        index = (index + 1) & (kDcRingSize - 1);
-        mix[i] = x - sum / kDcRingSize;
+    int32_t i = 0;
+    while (i < count) {
+        const int32_t segmentEnd = i + std::min<int32_t>(count - i, static_cast<int32_t>(kDcRingSize - index));
+#if defined(__SSE2__)
+        // Four samples at a time: the sums after each of them are the
+        // running sum plus a prefix sum of (new - old).
+        __m128i carry = _mm_set1_epi32(sum);
+        for (; i + 4 <= segmentEnd; i += 4, index += 4) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
+            __m128i* slot = reinterpret_cast<__m128i*>(ring + index);
+            __m128i delta = _mm_sub_epi32(x, _mm_loadu_si128(slot));
+            _mm_storeu_si128(slot, x);
+            delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 4));
+            delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 8));
+            const __m128i sums = _mm_add_epi32(carry, delta);
+            carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + i), _mm_sub_epi32(x, _mm_srai_epi32(sums, 9)));
+        }
+        sum = _mm_cvtsi128_si32(carry);
+#endif
+        for (; i < segmentEnd; ++i, ++index) {
+            const int32_t x = mix[i];
+            sum += x - ring[index];
+            ring[index] = x;
+            mix[i] = x - (sum >> 9);
+        }
+        index &= kDcRingSize - 1;
     }
     dcRemover.sum = sum;
     dcRemover.index = index;
 }
 
-// x[-2] and x[-1] hold the two samples before the block.
-void Ym2149Emulator::lowpass(const int32_t* x, int16_t* out, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>((x[i - 1] >> 1) + (x[i] >> 2) + (x[i - 2] >> 2));
-}
-
 void Ym2149Emulator::render(int16_t* buffer, int32_t count) {
     if (count <= 0) return;
     const bool filter = lowpassOn.load(std::memory_order_relaxed) != 0;
+    // Two slots in front of the block carry the low-pass history.
     int32_t block[kBlock + 2];
     int32_t* mix = block + 2;
     while (count > 0) {
@@ -374,7 +509,9 @@ void Ym2149Emulator::render(int16_t* buffer, int32_t count) {
         if (filter) {
             block[0] = filterHistory[1];
             block[1] = filterHistory[0];
-            lowpass(mix, buffer, n);
+            for (int32_t i = 0; i < n; ++i) {
+                buffer[i] = static_cast<int16_t>((mix[i - 1] >> 1) + (mix[i] >> 2) + (mix[i - 2] >> 2));
+            }
             filterHistory[0] = mix[n - 1];
             filterHistory[1] = mix[n - 2];
         } else {

@@ -75,10 +75,14 @@ private:
     void setLevelRegister(int voice, uint32_t value);
     void startSid(int voice, uint32_t frequencyHz, int32_t level, int32_t sinus);
     bool effectsIdle() const;
+    void generateNoise(uint32_t* noise, int32_t count);
+    void stepNoiseRegister(uint32_t steps, uint32_t* outputs);
+    void generateEnvelope(uint32_t* envelope, int32_t count);
+    void generateEnvelopeWithBuzzer(uint32_t* envelope, int32_t count);
+    const uint32_t* effectVoiceLevels(int voice, const uint32_t* envelope, uint32_t* levels, int32_t count);
     void mixPlain(int32_t* mix, int32_t count);
     void mixWithEffects(int32_t* mix, int32_t count);
     void removeDc(int32_t* mix, int32_t count);
-    void lowpass(const int32_t* mixWithHistory, int16_t* out, int32_t count);
 
     DcRemover dcRemover{};
     uint32_t sampleRate{};
@@ -100,6 +104,7 @@ private:
     uint32_t envelopeHalf{};
     uint32_t envelopeShape{};
     uint8_t envelopeWaves[16][64]{};
+    int32_t envelopeWaveLevels[16][64]{};  // levelTable applied to envelopeWaves
     VoiceEffect voiceEffects[3]{};
     uint32_t buzzerIncrement{};
     uint32_t buzzerAccumulator{};
