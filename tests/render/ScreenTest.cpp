@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,19 +55,16 @@ private:
     std::vector<Colour> pixels_;
 };
 
-std::string describe(Colour c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-}
-
 ::testing::AssertionResult matches(const Image* image, const Picture& expected) {
     int wrong = 0;
-    std::string first;
+    char first[96] = "";
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Colour actual = CairoDrawing::pixel(image, x, y);
-            if (!(actual == expected.at(x, y)) && wrong++ == 0) {
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + describe(actual) +
-                        ", expected " + describe(expected.at(x, y));
+            const Colour wanted = expected.at(x, y);
+            if (!(actual == wanted) && wrong++ == 0) {
+                std::snprintf(first, sizeof first, "(%d, %d) is %d,%d,%d, expected %d,%d,%d", x, y, actual.red,
+                              actual.green, actual.blue, wanted.red, wanted.green, wanted.blue);
             }
         }
     }
