@@ -1,0 +1,154 @@
+// ymtool pack / unpack: writes a song as a one-member "-lh5-" LHA archive,
+// and unpacks such a member by the rules every load applies.
+#include "Command.h"
+#include "LzhDepacker.h"
+#include "LzhPacker.h"
+#include "YmMusic.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Arguments {
+    const char* input = nullptr;
+    const char* output = nullptr;
+};
+
+// IN -o OUT, in either order.
+bool parseArguments(int argc, char** argv, Arguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "-o")) {
+            if (i + 1 >= argc || arguments.output) return false;
+            arguments.output = argv[++i];
+        } else if (!arguments.input && argv[i][0] != '\0') {
+            arguments.input = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return arguments.input && arguments.output;
+}
+
+bool readFile(const char* path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// The file's modification time as an MS-DOS date and time, local time.
+uint32_t dosTimeOf(const char* path) {
+    struct stat status {};
+    std::tm local{};
+    if (stat(path, &status) != 0 || !localtime_r(&status.st_mtime, &local) || local.tm_year < 80) return 0;
+    return static_cast<uint32_t>(local.tm_year - 80) << 25 | static_cast<uint32_t>(local.tm_mon + 1) << 21 |
+           static_cast<uint32_t>(local.tm_mday) << 16 | static_cast<uint32_t>(local.tm_hour) << 11 |
+           static_cast<uint32_t>(local.tm_min) << 5 | static_cast<uint32_t>(local.tm_sec / 2);
+}
+
+std::string baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+int runPack(int argc, char** argv) {
+    Arguments arguments;
+    if (!parseArguments(argc, argv, arguments)) {
+        std::fprintf(stderr, "usage: ymtool pack IN -o OUT.lzh\n");
+        return ymtool::ExitBadArguments;
+    }
+    std::vector<uint8_t> data;
+    if (!readFile(arguments.input, data)) {
+        std::fprintf(stderr, "ymtool pack: cannot read %s\n", arguments.input);
+        return ymtool::ExitBadSong;
+    }
+    if (data.size() > UINT32_MAX) {
+        std::fprintf(stderr, "ymtool pack: %s is too large for an LHA member\n", arguments.input);
+        return ymtool::ExitBadSong;
+    }
+    const std::string name = baseName(arguments.input);
+    if (name.size() > lzh::kMaxMemberName) {
+        std::fprintf(stderr, "ymtool pack: the name %s is longer than %zu bytes\n", name.c_str(), lzh::kMaxMemberName);
+        return ymtool::ExitBadSong;
+    }
+    if (!writeFile(arguments.output, lzh::makeLhaArchive(name, dosTimeOf(arguments.input), data.data(), data.size()))) {
+        std::fprintf(stderr, "ymtool pack: cannot write %s\n", arguments.output);
+        return ymtool::ExitBadSong;
+    }
+    return ymtool::ExitOk;
+}
+
+uint32_t readLittleEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// The first member of a level-0 "-lh5-" archive, unpacked; null and a
+// message when the data are no such member or do not unpack.
+const char* unpackMember(const std::vector<uint8_t>& archive, std::vector<uint8_t>& song) {
+    if (archive.size() < 22 || archive[0] == 0 || std::memcmp(&archive[2], "-lh5-", 5) != 0 ||
+        archive.size() < 24u + archive[21])
+        return "not an LHA archive with a -lh5- member";
+    if (archive[20] != 0) return "LHARC Header must be 0 !";
+    const size_t dataOffset = 24u + archive[21];
+    const uint32_t unpackedSize = readLittleEndian32(&archive[11]);
+    if (unpackedSize > kMaxSongBytes) return "MALLOC Failed !";
+    const uint32_t packedSize =
+        std::min<uint32_t>(readLittleEndian32(&archive[7]), static_cast<uint32_t>(archive.size() - dataOffset));
+    song.resize(unpackedSize);
+    auto depacker = std::make_unique<LzhDepacker>();
+    if (!depacker->unpack(&archive[dataOffset], static_cast<int32_t>(packedSize), song.data(),
+                          static_cast<int32_t>(unpackedSize)))
+        return "LH5 Depacking Error !";
+    return nullptr;
+}
+
+int runUnpack(int argc, char** argv) {
+    Arguments arguments;
+    if (!parseArguments(argc, argv, arguments)) {
+        std::fprintf(stderr, "usage: ymtool unpack IN -o OUT\n");
+        return ymtool::ExitBadArguments;
+    }
+    std::vector<uint8_t> archive;
+    if (!readFile(arguments.input, archive)) {
+        std::fprintf(stderr, "ymtool unpack: cannot read %s\n", arguments.input);
+        return ymtool::ExitBadSong;
+    }
+    if (archive.size() > kMaxSongBytes) {
+        std::fprintf(stderr, "ymtool unpack: %s is larger than a song may be\n", arguments.input);
+        return ymtool::ExitBadSong;
+    }
+    std::vector<uint8_t> song;
+    if (const char* error = unpackMember(archive, song)) {
+        std::fprintf(stderr, "ymtool unpack: %s: %s\n", arguments.input, error);
+        return ymtool::ExitBadSong;
+    }
+    if (!writeFile(arguments.output, song)) {
+        std::fprintf(stderr, "ymtool unpack: cannot write %s\n", arguments.output);
+        return ymtool::ExitBadSong;
+    }
+    return ymtool::ExitOk;
+}
+
+const ymtool::RegisterCommand packCommand({"pack", "IN -o OUT.lzh",
+                                            "packs a file into an LHA archive of one -lh5- member", runPack});
+const ymtool::RegisterCommand unpackCommand({"unpack", "IN -o OUT",
+                                              "unpacks the -lh5- member of an LHA archive", runUnpack});
+
+}  // namespace
