@@ -36,6 +36,8 @@ struct BoardModel {
     HeldBlock heldBlock{};
 
     void LoadLevel(int32_t level, RandomSource& random);
+    // LoadLevel's work on a given picture of 144 codes, row by row.
+    void LoadPicture(const uint8_t* picture, RandomSource& random);
     bool MoveGap(Direction direction);
     bool CheckSolved();
 

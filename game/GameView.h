@@ -1,0 +1,22 @@
+// The drawing points the game shell calls; the screen rendering fills them.
+#pragma once
+
+#include "Board.h"
+#include "Platform.h"
+
+#include <cstdint>
+
+namespace vornexa {
+
+class GameView {
+public:
+    virtual ~GameView() = default;
+    // Start-up: the BackBuffer and the FontSheet, for the given canvas.
+    virtual void CreateImages(Image* canvas) = 0;
+    // Start-up: the SineTable, with WobblePhase 0.
+    virtual void FillSineTable() = 0;
+    virtual void DrawScreen(const BoardModel& board, int32_t currentLevel) = 0;
+    virtual void DrawCongratulationFrame() = 0;
+};
+
+}  // namespace vornexa

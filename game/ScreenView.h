@@ -1,0 +1,23 @@
+// The game's real drawing points: the screen rendering on the platform's
+// drawing.
+#pragma once
+
+#include "GameView.h"
+#include "Screen.h"
+
+namespace vornexa {
+
+class ScreenView : public GameView {
+public:
+    explicit ScreenView(Drawing& drawing) : screen_(drawing) {}
+
+    void CreateImages(Image* canvas) override { screen_.CreateImages(canvas); }
+    void FillSineTable() override { screen_.FillSineTable(); }
+    void DrawScreen(const BoardModel& board, int32_t currentLevel) override { screen_.DrawScreen(board, currentLevel); }
+    void DrawCongratulationFrame() override { screen_.DrawCongratulationFrame(); }
+
+private:
+    Screen screen_;
+};
+
+}  // namespace vornexa
