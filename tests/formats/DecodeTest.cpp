@@ -279,3 +279,56 @@ TEST(TrackerDecode, VolumeTableTruncatesTowardZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A steady tone on voice A with the given period; noise and envelope off.
+template <std::size_t N>
+std::vector<std::array<uint8_t, N>> toneFrames(uint16_t period) {
+    std::array<uint8_t, N> frame{};
+    frame[0] = static_cast<uint8_t>(period);
+    frame[1] = static_cast<uint8_t>(period >> 8);
+    frame[7] = 0x3E;
+    frame[8] = 0x0F;
+    frame[13] = 0xFF;
+    return std::vector<std::array<uint8_t, N>>(4, frame);
+}
+
+std::vector<int16_t> render(YmMusic* music) {
+    std::vector<int16_t> samples(882 * 3);
+    ymMusicCompute(music, samples.data(), static_cast<YmS32>(samples.size()));
+    return samples;
+}
+
+std::vector<int16_t> renderYm6(YmMusic* music, uint32_t clock, uint16_t period) {
+    HeaderDump song;
+    song.attributes = 0;
+    song.clock = clock;
+    song.frames = toneFrames<16>(period);
+    EXPECT_TRUE(loadBytes(music, song.build())) << music->lastError;
+    return render(music);
+}
+
+std::vector<int16_t> renderYm3(YmMusic* music, uint16_t period) {
+    RegisterDump song;
+    song.frames = toneFrames<14>(period);
+    EXPECT_TRUE(loadBytes(music, song.build())) << music->lastError;
+    return render(music);
+}
+
+// The chip's tone step is clock / period, so halving the clock and the period
+// together must give the same samples.
+TEST(ChipClock, HeaderClockReachesTheChipAndDumpsRestoreTheirs) {
+    auto music = newMusic();
+    const auto slowClock = renderYm6(music.get(), 1000000, 150);
+    const auto normalClock = renderYm6(music.get(), 2000000, 300);
+    EXPECT_EQ(slowClock, normalClock);
+    EXPECT_NE(slowClock, std::vector<int16_t>(slowClock.size(), slowClock[0]));
+
+    auto fresh = newMusic();
+    const auto expected = renderYm3(fresh.get(), 300);
+    renderYm6(music.get(), 1000000, 300);
+    EXPECT_EQ(renderYm3(music.get(), 300), expected);
+}
+
+}  // namespace

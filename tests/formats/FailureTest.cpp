@@ -118,6 +118,20 @@ const FailureCase kFailures[] = {
      "File is corrupted."},
     {"TrackerMoreLinesThanStored", [] { auto s = trackerSong(); s.frameCount = 4; return s.build(); },
      "File is corrupted."},
+
+    // Archive members: the unpacker's refusals, then the decoder on what it unpacked.
+    {"PackedLevel1", [] { ArchiveMember a; a.song = headerSong().build(); a.level = 1; return a.build(); },
+     "LHARC Header must be 0 !"},
+    {"PackedTooLarge", [] { ArchiveMember a; a.song = headerSong().build(); a.unpackedSize = kMaxSongBytes + 1; return a.build(); },
+     "MALLOC Failed !"},
+    // One code of length 1 is no complete code.
+    {"PackedIncompleteCode", [] { ArchiveMember a; a.song = headerSong().build(); a.packed = Bytes{0x00, 0x01, 0x09, 0x00}; return a.build(); },
+     "LH5 Depacking Error !"},
+    {"PackedEmpty", [] { return ArchiveMember{}.build(); }, "File is corrupted."},
+    {"PackedUnknownTag", [] { ArchiveMember a; a.song = withTag("YM9!", headerSong().build()); return a.build(); },
+     "Unknow YM format !"},
+    {"PackedTruncatedSong", [] { ArchiveMember a; a.song = headerSong().build(); a.song.resize(40); return a.build(); },
+     "File is corrupted."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Songs, LoadFailureTest, testing::ValuesIn(kFailures),

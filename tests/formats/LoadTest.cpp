@@ -136,6 +136,27 @@ TEST(FileLoad, StreamsThatYieldTooFewBytesOrCannotSeekAreCorrupted) {
     }
 }
 
+TEST(PackedLoad, UnpacksAnArchiveMemberBeforeDecoding) {
+    const Bytes plain = sampleSong();
+    ArchiveMember member;
+    member.song = plain;
+    const Bytes archive = member.build();
+    TempFile file(archive);
+    auto direct = newMusic();
+    ASSERT_TRUE(loadBytes(direct.get(), plain));
+    auto fromMemory = newMusic();
+    auto fromFile = newMusic();
+    ASSERT_TRUE(loadBytes(fromMemory.get(), archive)) << fromMemory->lastError;
+    ASSERT_EQ(ymMusicLoad(fromFile.get(), file.path()), 1) << fromFile->lastError;
+    for (const YmMusic* music : {fromMemory.get(), fromFile.get()}) {
+        EXPECT_EQ(music->songDataSize, static_cast<int32_t>(plain.size()));
+        EXPECT_EQ(music->songKind, KindYm6);
+        EXPECT_EQ(frameBytes(*music), frameBytes(*direct));
+        EXPECT_EQ(textOf(music->title), "File song");
+        EXPECT_STREQ(music->lastError, "");
+    }
+}
+
 TEST(MemoryLoad, CopiesTheCallersData) {
     Bytes song = sampleSong();
     auto music = newMusic();

@@ -254,4 +254,80 @@ struct TrackerSong {
     }
 };
 
+// An LHA archive holding one "-lh5-" member with a level-0 header. The default
+// stream codes every run of equal bytes as one block in which each symbol
+// set has a single symbol, so its codes take no bits; real archives compress
+// better, but any "-lh5-" decoder must read this one.
+struct ArchiveMember {
+    Bytes song;                            // the unpacked member
+    uint8_t level = 0;
+    std::string name = "song.ym";
+    std::optional<uint32_t> unpackedSize;  // defaults to song.size()
+    std::optional<Bytes> packed;           // compressed data; defaults to the run coding of song
+
+    static Bytes runCoding(const Bytes& data) {
+        Bytes out;
+        uint32_t bits = 0;
+        int count = 0;
+        auto put = [&](uint32_t value, int width) {
+            for (int i = width - 1; i >= 0; --i) {
+                bits = bits << 1 | ((value >> i) & 1);
+                if (++count == 8) {
+                    out.push_back(static_cast<uint8_t>(bits));
+                    bits = 0;
+                    count = 0;
+                }
+            }
+        };
+        for (std::size_t i = 0; i < data.size();) {
+            std::size_t run = 1;
+            while (i + run < data.size() && data[i + run] == data[i] && run < 0xFFFF) ++run;
+            put(static_cast<uint32_t>(run), 16);  // symbols in the block
+            put(0, 5);                            // code-length set: one symbol
+            put(0, 5);
+            put(0, 9);                            // literal/length set: the byte itself
+            put(data[i], 9);
+            put(0, 4);                            // distance set: one symbol
+            put(0, 4);
+            i += run;
+        }
+        if (count) put(0, 8 - count);
+        return out;
+    }
+
+    static uint16_t crc16(const Bytes& data) {
+        uint16_t crc = 0;
+        for (uint8_t byte : data) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        }
+        return crc;
+    }
+
+    Bytes build() const {
+        const Bytes data = packed.value_or(runCoding(song));
+        Bytes header;
+        const std::string method = "-lh5-";
+        header.insert(header.end(), method.begin(), method.end());
+        putLe32(header, static_cast<uint32_t>(data.size()));
+        putLe32(header, unpackedSize.value_or(static_cast<uint32_t>(song.size())));
+        putLe32(header, 0);    // time stamp
+        header.push_back(0x20);  // file attribute
+        header.push_back(level);
+        header.push_back(static_cast<uint8_t>(name.size()));
+        header.insert(header.end(), name.begin(), name.end());
+        const uint16_t crc = crc16(song);
+        header.push_back(static_cast<uint8_t>(crc));
+        header.push_back(static_cast<uint8_t>(crc >> 8));
+
+        uint8_t checksum = 0;
+        for (uint8_t byte : header) checksum = static_cast<uint8_t>(checksum + byte);
+        Bytes out{static_cast<uint8_t>(header.size()), checksum};
+        putBytes(out, header);
+        putBytes(out, data);
+        out.push_back(0);  // end of archive
+        return out;
+    }
+};
+
 }  // namespace songbuilder
