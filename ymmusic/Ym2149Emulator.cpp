@@ -70,8 +70,6 @@ constexpr SinusLevels kSinusLevels = makeSinusLevels();
 
 Ym2149Emulator::Ym2149Emulator(uint32_t masterClock, uint32_t prescale, uint32_t outputRate) {
     assert(prescale != 0 && outputRate != 0);
-    std::memset(&dcRemover, 0, sizeof dcRemover);
-    lowpassOn.store(1, std::memory_order_relaxed);
     for (int shape = 0; shape < 16; ++shape) {
         for (int ramp = 0; ramp < 4; ++ramp) {
             const int a = kEnvelopeShapeTable[shape][ramp][0];
@@ -82,7 +80,6 @@ Ym2149Emulator::Ym2149Emulator(uint32_t masterClock, uint32_t prescale, uint32_t
     }
     chipClock = masterClock / prescale;
     sampleRate = outputRate;
-    for (auto& source : levelSource) source = FromFixedLevel;
     reset();
 }
 
@@ -261,6 +258,7 @@ void Ym2149Emulator::generateNoise(uint32_t* noise, int32_t count) {
         outputs[0] = noiseOutput;
         stepNoiseRegister(steps, outputs);
         uint32_t position = acc;
+#pragma GCC unroll 4
         for (int32_t i = 0; i < count; ++i) {
             noise[i] = outputs[position >> 16];
             position += inc;
@@ -285,21 +283,34 @@ void Ym2149Emulator::generateNoise(uint32_t* noise, int32_t count) {
     noiseOutput = out;
 }
 
-// Fills envelope[] with the envelope level of each sample. The position runs
-// on in 64 bits: once it passes 2^32 the accumulator has wrapped and the
-// second half of the waveform repeats.
+// Fills envelope[] with the envelope level of each sample. Samples before the
+// accumulator's first wrap read the first half of the waveform, all later
+// ones the second half.
 void Ym2149Emulator::generateEnvelope(uint32_t* envelope, int32_t count) {
     const int32_t* wave = envelopeWaveLevels[envelopeShape];
     const uint32_t inc = envelopeIncrement;
-    const uint32_t firstPassEnd = envelopeHalf ? 0 : 32;
-    uint64_t position = envelopeAccumulator;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t step = static_cast<uint32_t>(position >> 27);
-        envelope[i] = static_cast<uint32_t>(wave[step < firstPassEnd ? step : 32 + (step & 31)]);
-        position += inc;
+    uint32_t acc = envelopeAccumulator;
+    const uint64_t end = static_cast<uint64_t>(acc) + static_cast<uint64_t>(count) * inc;
+    int32_t firstPass = 0;
+    if (envelopeHalf == 0) {
+        firstPass = count;
+        if (end > 0xFFFFFFFFu) {
+            const uint64_t beforeWrap = ((uint64_t{1} << 32) - acc + inc - 1) / inc;
+            firstPass = static_cast<int32_t>(beforeWrap);
+        }
     }
-    envelopeAccumulator = static_cast<uint32_t>(position);
-    if (position >> 32) envelopeHalf = 1;
+    int32_t i = 0;
+    for (; i < firstPass; ++i) {
+        envelope[i] = static_cast<uint32_t>(wave[acc >> 27]);
+        acc += inc;
+    }
+#pragma GCC unroll 4
+    for (; i < count; ++i) {
+        envelope[i] = static_cast<uint32_t>(wave[32 + (acc >> 27)]);
+        acc += inc;
+    }
+    envelopeAccumulator = acc;
+    if (end > 0xFFFFFFFFu) envelopeHalf = 1;
     envelopeLevel = static_cast<int32_t>(envelope[count - 1]);
 }
 
@@ -453,51 +464,79 @@ void Ym2149Emulator::mixWithEffects(int32_t* mix, int32_t count) {
     toneAccumulator[2] = a2;
 }
 
-// Subtracts the running mean of the current sample and the 511 before it. The
-// ring holds mixer values (0 ... 32,766), so its sum is never negative and the
-// mean is a shift.
-void Ym2149Emulator::removeDc(int32_t* mix, int32_t count) {
+// DC removal, the optional low-pass and the conversion to 16 bits. The DC
+// ring holds mixer values (0 ... 32,766), so its sum is never negative and
+// the mean is a shift.
+void Ym2149Emulator::filterToOutput(const int32_t* mix, int16_t* out, int32_t count, bool lowpass) {
     int32_t sum = dcRemover.sum;
     uint32_t index = dcRemover.index;
     int32_t* ring = dcRemover.ring;
+    int32_t h1 = filterHistory[0];
+    int32_t h2 = filterHistory[1];
     int32_t i = 0;
     while (i < count) {
         const int32_t segmentEnd = i + std::min<int32_t>(count - i, static_cast<int32_t>(kDcRingSize - index));
 #if defined(__SSE2__)
-        // Four samples at a time: the sums after each of them are the
-        // running sum plus a prefix sum of (new - old).
-        __m128i carry = _mm_set1_epi32(sum);
-        for (; i + 4 <= segmentEnd; i += 4, index += 4) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
-            __m128i* slot = reinterpret_cast<__m128i*>(ring + index);
-            __m128i delta = _mm_sub_epi32(x, _mm_loadu_si128(slot));
-            _mm_storeu_si128(slot, x);
-            delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 4));
-            delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 8));
-            const __m128i sums = _mm_add_epi32(carry, delta);
-            carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + i), _mm_sub_epi32(x, _mm_srai_epi32(sums, 9)));
+        // Four samples at a time: the sums after each of them are the running
+        // sum plus a prefix sum of (new - old); the low-pass reads the
+        // corrected samples one and two places back across vectors.
+        if (i + 4 <= segmentEnd) {
+            __m128i carry = _mm_set1_epi32(sum);
+            __m128i previous = _mm_set_epi32(h1, h2, 0, 0);
+            for (; i + 4 <= segmentEnd; i += 4, index += 4) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
+                __m128i* slot = reinterpret_cast<__m128i*>(ring + index);
+                __m128i delta = _mm_sub_epi32(x, _mm_loadu_si128(slot));
+                _mm_storeu_si128(slot, x);
+                delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 4));
+                delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 8));
+                const __m128i sums = _mm_add_epi32(carry, delta);
+                carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+                const __m128i corrected = _mm_sub_epi32(x, _mm_srai_epi32(sums, 9));
+                __m128i y = corrected;
+                if (lowpass) {
+                    const __m128i back1 = _mm_or_si128(_mm_slli_si128(corrected, 4), _mm_srli_si128(previous, 12));
+                    const __m128i back2 = _mm_or_si128(_mm_slli_si128(corrected, 8), _mm_srli_si128(previous, 8));
+                    y = _mm_add_epi32(_mm_add_epi32(_mm_srai_epi32(back1, 1), _mm_srai_epi32(corrected, 2)),
+                                      _mm_srai_epi32(back2, 2));
+                    previous = corrected;
+                }
+                // Keep the low 16 bits: sign-extend them, then pack without saturating.
+                y = _mm_srai_epi32(_mm_slli_epi32(y, 16), 16);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(y, y));
+            }
+            sum = _mm_cvtsi128_si32(carry);
+            if (lowpass) {
+                h1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(previous, _MM_SHUFFLE(3, 3, 3, 3)));
+                h2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(previous, _MM_SHUFFLE(2, 2, 2, 2)));
+            }
         }
-        sum = _mm_cvtsi128_si32(carry);
 #endif
         for (; i < segmentEnd; ++i, ++index) {
             const int32_t x = mix[i];
             sum += x - ring[index];
             ring[index] = x;
-            mix[i] = x - (sum >> 9);
+            const int32_t corrected = x - (sum >> 9);
+            int32_t y = corrected;
+            if (lowpass) {
+                y = (h1 >> 1) + (corrected >> 2) + (h2 >> 2);
+                h2 = h1;
+                h1 = corrected;
+            }
+            out[i] = static_cast<int16_t>(y);
         }
         index &= kDcRingSize - 1;
     }
     dcRemover.sum = sum;
     dcRemover.index = index;
+    filterHistory[0] = h1;
+    filterHistory[1] = h2;
 }
 
 void Ym2149Emulator::render(int16_t* buffer, int32_t count) {
     if (count <= 0) return;
-    const bool filter = lowpassOn.load(std::memory_order_relaxed) != 0;
-    // Two slots in front of the block carry the low-pass history.
-    int32_t block[kBlock + 2];
-    int32_t* mix = block + 2;
+    const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+    int32_t mix[kBlock];
     while (count > 0) {
         const int32_t n = count < kBlock ? count : kBlock;
         if (effectsIdle()) {
@@ -505,18 +544,7 @@ void Ym2149Emulator::render(int16_t* buffer, int32_t count) {
         } else {
             mixWithEffects(mix, n);
         }
-        removeDc(mix, n);
-        if (filter) {
-            block[0] = filterHistory[1];
-            block[1] = filterHistory[0];
-            for (int32_t i = 0; i < n; ++i) {
-                buffer[i] = static_cast<int16_t>((mix[i - 1] >> 1) + (mix[i] >> 2) + (mix[i - 2] >> 2));
-            }
-            filterHistory[0] = mix[n - 1];
-            filterHistory[1] = mix[n - 2];
-        } else {
-            for (int32_t i = 0; i < n; ++i) buffer[i] = static_cast<int16_t>(mix[i]);
-        }
+        filterToOutput(mix, buffer, n, lowpass);
         buffer += n;
         count -= n;
     }

@@ -82,7 +82,7 @@ private:
     const uint32_t* effectVoiceLevels(int voice, const uint32_t* envelope, uint32_t* levels, int32_t count);
     void mixPlain(int32_t* mix, int32_t count);
     void mixWithEffects(int32_t* mix, int32_t count);
-    void removeDc(int32_t* mix, int32_t count);
+    void filterToOutput(const int32_t* mix, int16_t* out, int32_t count, bool lowpass);
 
     DcRemover dcRemover{};
     uint32_t sampleRate{};
