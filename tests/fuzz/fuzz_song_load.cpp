@@ -4,8 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+// Archive members that declare a large unpacked size spend every run filling
+// megabytes with the depacker, which has a fuzzer of its own; here they
+// would only slow the search through the decoder and the player.
+constexpr uint32_t kMaxUnpackedBytes = 1u << 20;
+
+bool isLargeMember(const uint8_t* data, size_t size) {
+    if (size < 15 || data[0] == 0 || std::memcmp(data + 2, "-lh5-", 5) != 0) return false;
+    const uint32_t unpacked = uint32_t{data[11]} | uint32_t{data[12]} << 8 | uint32_t{data[13]} << 16 |
+                              uint32_t{data[14]} << 24;
+    return unpacked > kMaxUnpackedBytes;
+}
+
 YmMusic* sharedMusic() {
     static YmMusic* music = ymMusicCreate();
     return music;
@@ -13,6 +27,7 @@ YmMusic* sharedMusic() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (isLargeMember(data, size)) return 0;
     YmMusic* music = sharedMusic();
     ymMusicSetLoopMode(music, size & 1);
     if (!ymMusicLoadMemory(music, data, static_cast<YmU32>(size))) return 0;

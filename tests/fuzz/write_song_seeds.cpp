@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     ym5.extra = {1, 2, 3};
     ym5.loopFrame = 3;
     write(dir, "ym5_fourbit", ym5.build());
+    ArchiveMember packed;
+    packed.song = ym6.build();
+    write(dir, "ym6_packed", packed.build());
 
     MixSong mix;
     mix.flags = 0;
