@@ -62,7 +62,7 @@ uint8_t LzhDepacker::fetchByte() {
 
 // Tops the reader up to at least 57 bits: one symbol, a distance and its
 // extra bits need at most 44.
-inline void LzhDepacker::refill(BitReader& bits) {
+void LzhDepacker::refill(BitReader& bits) {
     if (bits.count > 56) return;
     if (stagingIndex_ + 8 <= stagingFill_) {
         bits.buffer |= loadBigEndian64(staging_ + stagingIndex_) >> bits.count;
@@ -70,10 +70,16 @@ inline void LzhDepacker::refill(BitReader& bits) {
         bits.count |= 56;
         return;
     }
+    bits = refillSlowly(bits);
+}
+
+// Byte by byte, across a refill of the staging block or past the input.
+LzhDepacker::BitReader LzhDepacker::refillSlowly(BitReader bits) {
     while (bits.count <= 56) {
         bits.buffer |= static_cast<uint64_t>(fetchByte()) << (56 - bits.count);
         bits.count += 8;
     }
+    return bits;
 }
 
 uint32_t LzhDepacker::takeBits(int n) {
@@ -116,50 +122,104 @@ int32_t LzhDepacker::copyMatch(int32_t r, int32_t n) {
     return r;
 }
 
+// The reader's state is held in locals here: stores into the window could
+// otherwise alias it and force a reload after every byte.
 bool LzhDepacker::decodeChunk(int32_t n) {
     int32_t r = 0;
     if (copyRemaining_ > 0) {
         r = copyMatch(0, n);
         if (r == n) return true;
     }
-    BitReader bits = bits_;
-    uint16_t codesLeft = blockCodesLeft_;
+    uint8_t* const window = window_;
+    uint64_t buffer = 0;
+    uint32_t count = 0;
+    int32_t index = 0;
+    int32_t fastLimit = 0;
+    uint16_t codesLeft = 0;
+    const auto load = [&] {
+        buffer = bits_.buffer;
+        count = bits_.count;
+        index = stagingIndex_;
+        fastLimit = stagingFill_ - 8;
+        codesLeft = blockCodesLeft_;
+    };
+    const auto store = [&] {
+        bits_ = {buffer, count};
+        stagingIndex_ = index;
+        blockCodesLeft_ = codesLeft;
+    };
+    const auto refill = [&] {
+        if (count > 56) return;
+        if (index <= fastLimit) {
+            buffer |= loadBigEndian64(staging_ + index) >> count;
+            index += static_cast<int32_t>((63 - count) >> 3);
+            count |= 56;
+            return;
+        }
+        stagingIndex_ = index;
+        const BitReader topped = refillSlowly({buffer, count});
+        buffer = topped.buffer;
+        count = topped.count;
+        index = stagingIndex_;
+        fastLimit = stagingFill_ - 8;
+    };
+
+    load();
     while (r < n) {
-        refill(bits);
+        refill();
         if (codesLeft == 0) {
-            bits_ = bits;
+            store();
             if (!startBlock()) return false;
-            bits = bits_;
-            codesLeft = blockCodesLeft_;
-            refill(bits);
+            load();
+            refill();
         }
-        --codesLeft;
-
-        uint32_t c = charLookup_[bits.buffer >> (64 - kCharTableBits)];
-        for (uint64_t test = uint64_t{1} << (63 - kCharTableBits); c >= kCharSymbols; test >>= 1)
-            c = (bits.buffer & test) ? treeRight_[c] : treeLeft_[c];
-        consume(bits.buffer, bits.count, charCodeLengths_[c]);
-        if (c < 256) {
-            window_[r++] = static_cast<uint8_t>(c);
-            continue;
-        }
-
-        copyRemaining_ = static_cast<int32_t>(c) - 253;
-        uint32_t j = smallLookup_[bits.buffer >> (64 - kSmallTableBits)];
-        for (uint64_t test = uint64_t{1} << (63 - kSmallTableBits); j >= kDistanceSymbols; test >>= 1)
-            j = (bits.buffer & test) ? treeRight_[j] : treeLeft_[j];
-        consume(bits.buffer, bits.count, smallCodeLengths_[j]);
-        uint32_t distance = j;
-        if (j > 0) {
-            const uint32_t extra = j - 1;
-            distance = (uint32_t{1} << extra) + static_cast<uint32_t>((bits.buffer >> 32) >> (32 - extra));
-            consume(bits.buffer, bits.count, extra);
-        }
-        copySource_ = (static_cast<uint32_t>(r) - distance - 1) & kWindowMask;
-        r = copyMatch(r, n);
+        // As many symbols as the bits at hand surely hold.
+        do {
+            --codesLeft;
+            uint32_t c = charLookup_[buffer >> (64 - kCharTableBits)];
+            for (uint64_t test = uint64_t{1} << (63 - kCharTableBits); c >= kCharSymbols; test >>= 1)
+                c = (buffer & test) ? treeRight_[c] : treeLeft_[c];
+            consume(buffer, count, charCodeLengths_[c]);
+            if (c < 256) {
+                window[r++] = static_cast<uint8_t>(c);
+                continue;
+            }
+            if (count < 28) refill();
+            uint32_t j = smallLookup_[buffer >> (64 - kSmallTableBits)];
+            for (uint64_t test = uint64_t{1} << (63 - kSmallTableBits); j >= kDistanceSymbols; test >>= 1)
+                j = (buffer & test) ? treeRight_[j] : treeLeft_[j];
+            consume(buffer, count, smallCodeLengths_[j]);
+            uint32_t distance = j;
+            if (j > 0) {
+                const uint32_t extra = j - 1;
+                distance = (uint32_t{1} << extra) + static_cast<uint32_t>((buffer >> 32) >> (32 - extra));
+                consume(buffer, count, extra);
+            }
+            const uint32_t from = (static_cast<uint32_t>(r) - distance - 1) & kWindowMask;
+            const int32_t length = static_cast<int32_t>(c) - 253;
+            // A match inside the chunk, eight bytes at a time where no byte
+            // is read before it is written: the store past its end is undone.
+            if (r + length + 8 <= n && static_cast<int32_t>(from) + length + 8 <= kWindowSize &&
+                (distance >= 7 || from > static_cast<uint32_t>(r))) {
+                uint8_t* to = window + r;
+                const uint8_t* in = window + from;
+                uint64_t after;
+                std::memcpy(&after, to + length, 8);
+                for (int32_t i = 0; i < length; i += 8) {
+                    uint64_t eight;
+                    std::memcpy(&eight, in + i, 8);
+                    std::memcpy(to + i, &eight, 8);
+                }
+                std::memcpy(to + length, &after, 8);
+                r += length;
+                continue;
+            }
+            copyRemaining_ = length;
+            copySource_ = from;
+            r = copyMatch(r, n);
+        } while (count >= 16 && codesLeft != 0 && r < n);
     }
-    bits_ = bits;
-    blockCodesLeft_ = codesLeft;
+    store();
     return true;
 }
 

@@ -33,6 +33,7 @@ private:
 
     uint8_t fetchByte();
     void refill(BitReader& bits);
+    BitReader refillSlowly(BitReader bits);
     uint32_t takeBits(int n);
     bool decodeChunk(int32_t n);
     int32_t copyMatch(int32_t r, int32_t n);
