@@ -21,20 +21,18 @@ TEST(ChipDrum, SizeOneHoldsItsByteThenTheVoiceKeepsTheLastLevel) {
     chip.lowpassOn = 0;
     // 4,410 Hz: increment 3,276, so the position reaches 1.0 after 11 samples.
     chip.triggerDrum(0, drum, 1, 4410);
-    renderSamples(chip, 10);
+    std::vector<int16_t> got = renderSamples(chip, 10);
     chip.setRegister(8, 5);  // overridden while the drum runs
-    renderSamples(chip, 1);
+    appendSamples(got, renderSamples(chip, 1));
     chip.setRegister(9, 5);
-    const std::vector<int16_t> beforeLevelWrite = renderSamples(chip, 20);
+    appendSamples(got, renderSamples(chip, 20));
     chip.setRegister(8, 5);  // the drum has ended: the write now holds
-    const std::vector<int16_t> afterLevelWrite = renderSamples(chip, 20);
+    appendSamples(got, renderSamples(chip, 20));
 
     std::vector<int32_t> mix = repeated(withQuietVoices(drumLevel(0x60)), 11);
-    append(mix, repeated(drumLevel(0x60) + 258 + kVolume0, 20));
-    append(mix, repeated(258 + 258 + kVolume0, 20));
-    const std::vector<int16_t> expected = afterFilters(mix, false);
-    EXPECT_EQ(beforeLevelWrite, std::vector<int16_t>(expected.begin() + 11, expected.begin() + 31));
-    EXPECT_EQ(afterLevelWrite, std::vector<int16_t>(expected.begin() + 31, expected.end()));
+    append(mix, repeated(drumLevel(0x60) + kLevels[5] + kVolume0, 20));
+    append(mix, repeated(2 * kLevels[5] + kVolume0, 20));
+    EXPECT_EQ(got, afterFilters(mix, false));
     EXPECT_EQ(chip.getRegister(8), 5);
 }
 
@@ -149,8 +147,8 @@ TEST(ChipSid, FreezesARunningDrumUntilCancelled) {
     mix.push_back(withQuietVoices(kVolume0));
     for (uint8_t byte : {110, 160, 210, 210, 210, 210}) mix.push_back(withQuietVoices(drumLevel(byte)));
     std::vector<int16_t> got = start;
-    got.insert(got.end(), sid.begin(), sid.end());
-    got.insert(got.end(), rest.begin(), rest.end());
+    appendSamples(got, sid);
+    appendSamples(got, rest);
     EXPECT_EQ(got, afterFilters(mix, false));
 }
 
@@ -163,10 +161,7 @@ void runEnvelopeFast(Ym2149Emulator& chip, int shape) {
     chip.setRegister(13, shape);
 }
 
-int32_t level(int volume) {
-    const int32_t levels[16] = {20, 53, 88, 125, 193, 258, 385, 525, 753, 1029, 1523, 2077, 3110, 4395, 7073, 10922};
-    return levels[volume];
-}
+int32_t level(int volume) { return kLevels[volume]; }
 
 TEST(ChipSyncBuzzer, RestartsTheEnvelopeAtTheTimerRate) {
     Ym2149Emulator chip = makeQuietChip();

@@ -7,7 +7,6 @@
 #include <vector>
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -191,11 +190,10 @@ void setupEnvelope(Ym2149Emulator& chip, int shape) {
 }
 
 std::vector<int32_t> ramp(char kind) {
-    const int32_t levels[16] = {20, 53, 88, 125, 193, 258, 385, 525, 753, 1029, 1523, 2077, 3110, 4395, 7073, 10922};
     std::vector<int32_t> out;
     for (int k = 0; k < 16; ++k) {
         const int volume = kind == 'f' ? 15 - k : kind == 'r' ? k : kind == 'h' ? 15 : 0;
-        out.push_back(levels[volume] + 2 * kVolume0);
+        out.push_back(kLevels[volume] + 2 * kVolume0);
     }
     return out;
 }
@@ -304,12 +302,10 @@ TEST(ChipRender, CountZeroOrNegativeWritesNothing) {
 
 TEST(ChipRender, SplittingARequestChangesNothing) {
     Ym2149Emulator whole = makeChip();
-    setupEnvelope(whole, 10);
     Ym2149Emulator pieces = makeChip();
-    setupEnvelope(pieces, 10);
-    whole.setRegister(7, 0xF0);
-    pieces.setRegister(7, 0xF0);
     for (Ym2149Emulator* chip : {&whole, &pieces}) {
+        setupEnvelope(*chip, 10);
+        chip->setRegister(7, 0xF0);
         chip->setRegister(6, 7);
         chip->setRegister(0, 77);
         chip->setRegister(9, 0x1C);
@@ -317,10 +313,7 @@ TEST(ChipRender, SplittingARequestChangesNothing) {
     }
     const std::vector<int16_t> expected = renderSamples(whole, 3000);
     std::vector<int16_t> got;
-    for (int size : {1, 2, 255, 256, 257, 1, 511, 513, 1204}) {
-        const std::vector<int16_t> part = renderSamples(pieces, size);
-        got.insert(got.end(), part.begin(), part.end());
-    }
+    for (int size : {1, 2, 255, 256, 257, 1, 511, 513, 1204}) appendSamples(got, renderSamples(pieces, size));
     EXPECT_EQ(got, expected);
 }
 
