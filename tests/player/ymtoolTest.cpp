@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,16 @@ struct Result {
     std::string err;
 };
 
-std::string dir() { return testing::TempDir(); }
+// A folder of this test's own, as CTest runs the tests side by side.
+std::string dir() {
+    static const std::string path = [] {
+        std::string d = testing::TempDir() + "ymtool_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                        "_" + std::to_string(getpid()) + "/";
+        mkdir(d.c_str(), 0700);
+        return d;
+    }();
+    return path;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
