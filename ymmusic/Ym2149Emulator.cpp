@@ -134,8 +134,8 @@ void Ym2149Emulator::setRegister(int32_t reg, int32_t value) {
     case 7:
         registerFile[7] = static_cast<uint8_t>(byte);
         for (int v = 0; v < 3; ++v) {
-            toneMask[v] = (byte >> v) & 1 ? kMaskOff : 0;
-            noiseMask[v] = (byte >> (v + 3)) & 1 ? kMaskOff : 0;
+            toneMask[v] = (mixerBits() >> v) & 1 ? kMaskOff : 0;
+            noiseMask[v] = (mixerBits() >> (v + 3)) & 1 ? kMaskOff : 0;
         }
         break;
     case 8: case 9: case 10:

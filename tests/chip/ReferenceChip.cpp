@@ -1,6 +1,7 @@
 #include "ReferenceChip.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -155,7 +156,7 @@ int16_t ReferenceChip::renderOne() {
             int32_t level;
             if (fx.sinus) {
                 const uint32_t phase = (0u - fx.sidAccumulator) >> 26;
-                const double shape = 256.0 * (1.0 - std::cos(2.0 * M_PI * phase / 64.0)) / 2.0;
+                const double shape = 256.0 * (1.0 - std::cos(2.0 * std::numbers::pi * phase / 64.0)) / 2.0;
                 level = (fx.sidLevel * static_cast<int32_t>(std::lround(shape)) + 128) >> 8;
             } else {
                 level = (fx.sidAccumulator & 0x80000000u) ? fx.sidLevel : 0;
