@@ -1,0 +1,252 @@
+#include "GtkPlatform.h"
+
+#include <cstddef>
+
+namespace vornexa_data {
+extern const unsigned char icon_png[];
+extern const std::size_t icon_png_size;
+}  // namespace vornexa_data
+
+namespace vornexa {
+
+namespace {
+
+void SetIcon(GtkWindow* window)
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const bool decoded = gdk_pixbuf_loader_write(loader, vornexa_data::icon_png, vornexa_data::icon_png_size, nullptr);
+    if (gdk_pixbuf_loader_close(loader, nullptr) && decoded) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
+    }
+    g_object_unref(loader);
+}
+
+}  // namespace
+
+int VirtualKeyOf(guint keyval)
+{
+    switch (keyval) {
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: return 0x25;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: return 0x26;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: return 0x27;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: return 0x28;
+    case GDK_KEY_BackSpace: return 0x08;
+    case GDK_KEY_Tab: return 0x09;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return 0x0D;
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return 0x10;
+    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return 0x11;
+    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return 0x12;
+    case GDK_KEY_Escape: return 0x1B;
+    case GDK_KEY_space: return 0x20;
+    case GDK_KEY_Page_Up: return 0x21;
+    case GDK_KEY_Page_Down: return 0x22;
+    case GDK_KEY_End: return 0x23;
+    case GDK_KEY_Home: return 0x24;
+    case GDK_KEY_Insert: return 0x2D;
+    case GDK_KEY_Delete: return 0x2E;
+    default: break;
+    }
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return static_cast<int>('0' + (keyval - GDK_KEY_0));
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return static_cast<int>('A' + (keyval - GDK_KEY_a));
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return static_cast<int>(keyval);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return static_cast<int>(0x70 + (keyval - GDK_KEY_F1));
+    return 0;
+}
+
+GtkPlatform::GtkPlatform() : displayReady_(gtk_init_check(nullptr, nullptr)) {}
+
+GtkPlatform::~GtkPlatform()
+{
+    for (auto& [id, timer] : timers_) g_source_remove(timer.source);
+    timers_.clear();
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+    freeImage(canvas_);
+    while (displayReady_ && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+bool GtkPlatform::openWindow(int width, int height, const char* title)
+{
+    if (!displayReady_) return false;
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), title);
+    // A window of fixed size gets no maximize button.
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+    SetIcon(GTK_WINDOW(window_));
+    layout_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window_), layout_);
+    gtk_widget_add_events(window_, GDK_STRUCTURE_MASK);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+    return true;
+}
+
+Image* GtkPlatform::createCanvas(int width, int height)
+{
+    canvas_ = createImage(width, height);
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    canvasWidget_ = gtk_drawing_area_new();
+    gtk_widget_set_size_request(canvasWidget_, width, height);
+    gtk_widget_set_can_focus(canvasWidget_, TRUE);
+    gtk_widget_add_events(canvasWidget_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
+                                             GDK_KEY_RELEASE_MASK);
+    g_signal_connect(canvasWidget_, "draw", G_CALLBACK(onDraw), this);
+    g_signal_connect(canvasWidget_, "button-press-event", G_CALLBACK(onButtonPress), this);
+    g_signal_connect(canvasWidget_, "button-release-event", G_CALLBACK(onButtonRelease), this);
+    g_signal_connect(canvasWidget_, "key-release-event", G_CALLBACK(onKeyRelease), this);
+    gtk_box_pack_end(GTK_BOX(layout_), canvasWidget_, FALSE, FALSE, 0);
+    return canvas_;
+}
+
+void GtkPlatform::focusCanvas()
+{
+    if (canvasWidget_ != nullptr) gtk_widget_grab_focus(canvasWidget_);
+}
+
+bool GtkPlatform::buildMenuBar(const std::vector<Menu>& menus)
+{
+    if (window_ == nullptr) return false;
+    GtkWidget* bar = gtk_menu_bar_new();
+    for (const Menu& menu : menus) {
+        MenuItem title;
+        title.label = menu.title;
+        title.children = menu.items;
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), menuItem(title));
+    }
+    gtk_box_pack_start(GTK_BOX(layout_), bar, FALSE, FALSE, 0);
+    show();
+    return true;
+}
+
+GtkWidget* GtkPlatform::menuItem(const MenuItem& item)
+{
+    if (item.separator) return gtk_separator_menu_item_new();
+    GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+    if (!item.children.empty()) {
+        GtkWidget* submenu = gtk_menu_new();
+        for (const MenuItem& child : item.children) gtk_menu_shell_append(GTK_MENU_SHELL(submenu), menuItem(child));
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
+    } else {
+        menuSources_.push_back(Source{this, item.id});
+        g_signal_connect(widget, "activate", G_CALLBACK(onMenuItem), &menuSources_.back());
+    }
+    return widget;
+}
+
+void GtkPlatform::addTimer(int id, int periodMs)
+{
+    removeTimer(id);
+    auto closure = std::make_unique<Source>(Source{this, id});
+    const guint source = g_timeout_add(static_cast<guint>(periodMs), onTimer, closure.get());
+    timers_.emplace(id, Timer{source, std::move(closure)});
+}
+
+void GtkPlatform::removeTimer(int id)
+{
+    const auto found = timers_.find(id);
+    if (found == timers_.end()) return;
+    g_source_remove(found->second.source);
+    timers_.erase(found);
+}
+
+Event GtkPlatform::waitEvent()
+{
+    if (!shown_) show();
+    while (events_.empty()) gtk_main_iteration_do(TRUE);
+    const Event event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+void GtkPlatform::endDraw(Image* target)
+{
+    CairoDrawingOn<Platform>::endDraw(target);
+    if (target != nullptr && target == canvas_ && canvasWidget_ != nullptr) gtk_widget_queue_draw(canvasWidget_);
+}
+
+void GtkPlatform::show()
+{
+    if (shown_ || window_ == nullptr) return;
+    shown_ = true;
+    // Window managers that read the Motif hints then draw no maximize box.
+    gtk_widget_realize(window_);
+    GdkWindow* frame = gtk_widget_get_window(window_);
+    gdk_window_set_decorations(frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                                    GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
+    gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
+    gtk_widget_show_all(window_);
+    // Presenting gives the window the input focus even without a window
+    // manager, so the canvas receives the keys.
+    gtk_window_present(GTK_WINDOW(window_));
+    focusCanvas();
+}
+
+gboolean GtkPlatform::onDelete(GtkWidget*, GdkEvent*, gpointer self)
+{
+    // The window stays until the shutdown tears it down.
+    static_cast<GtkPlatform*>(self)->post(EventKind::CloseRequested);
+    return TRUE;
+}
+
+gboolean GtkPlatform::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self)
+{
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
+        (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0) {
+        static_cast<GtkPlatform*>(self)->post(EventKind::Restored);
+    }
+    return FALSE;
+}
+
+gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self)
+{
+    const Image* canvas = static_cast<GtkPlatform*>(self)->canvas_;
+    if (canvas == nullptr) return FALSE;
+    cairo_surface_flush(canvas->surface);
+    cairo_set_source_surface(context, canvas->surface, 0, 0);
+    // On a scaled desktop the canvas's pixels stay crisp squares.
+    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+    cairo_paint(context);
+    return TRUE;
+}
+
+gboolean GtkPlatform::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self)
+{
+    // The extra press GDK reports for a double click is no new click.
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) static_cast<GtkPlatform*>(self)->leftPressed_ = true;
+    return TRUE;
+}
+
+gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self)
+{
+    auto* platform = static_cast<GtkPlatform*>(self);
+    if (event->button != 1 || !platform->leftPressed_) return TRUE;
+    platform->leftPressed_ = false;
+    if (event->x >= 0 && event->y >= 0 && event->x < platform->canvasWidth_ && event->y < platform->canvasHeight_) {
+        platform->post(EventKind::CanvasClick);
+    }
+    return TRUE;
+}
+
+gboolean GtkPlatform::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    const int code = VirtualKeyOf(event->keyval);
+    if (code != 0) static_cast<GtkPlatform*>(self)->post(EventKind::CanvasKeyUp, code);
+    return TRUE;
+}
+
+void GtkPlatform::onMenuItem(GtkMenuItem*, gpointer source)
+{
+    const auto* chosen = static_cast<const Source*>(source);
+    chosen->platform->post(EventKind::MenuChosen, chosen->id);
+}
+
+gboolean GtkPlatform::onTimer(gpointer source)
+{
+    const auto* timer = static_cast<const Source*>(source);
+    timer->platform->post(EventKind::TimerTick, timer->id);
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace vornexa

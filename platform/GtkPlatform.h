@@ -1,0 +1,81 @@
+// The game's window on GTK 3: one fixed-size top-level window with a menu
+// bar above a canvas that keeps its own cairo image, repeating timers, and a
+// blocking wait for the next event.
+#pragma once
+
+#include "CairoDrawing.h"
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vornexa {
+
+class GtkPlatform : public CairoDrawingOn<Platform> {
+public:
+    // Connects to the display; without one, openWindow fails.
+    GtkPlatform();
+    ~GtkPlatform() override;
+    GtkPlatform(const GtkPlatform&) = delete;
+    GtkPlatform& operator=(const GtkPlatform&) = delete;
+
+    // The window is built here and shown once its menu bar is in place (or
+    // at the first wait for an event), so that it is centred for its full
+    // height.
+    bool openWindow(int width, int height, const char* title) override;
+    Image* createCanvas(int width, int height) override;
+    void focusCanvas() override;
+    bool buildMenuBar(const std::vector<Menu>& menus) override;
+    void addTimer(int id, int periodMs) override;
+    void removeTimer(int id) override;
+    Event waitEvent() override;
+
+    // Ending a drawing on the canvas queues the window's redraw.
+    void endDraw(Image* target) override;
+
+private:
+    struct Source {
+        GtkPlatform* platform;
+        int id;
+    };
+
+    void show();
+    void post(EventKind kind, int id = 0) { events_.push_back(Event{kind, id}); }
+    GtkWidget* menuItem(const MenuItem& item);
+
+    static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean onDraw(GtkWidget*, cairo_t* context, gpointer self);
+    static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+    static void onMenuItem(GtkMenuItem*, gpointer source);
+    static gboolean onTimer(gpointer source);
+
+    bool displayReady_ = false;
+    bool shown_ = false;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* layout_ = nullptr;
+    GtkWidget* canvasWidget_ = nullptr;
+    Image* canvas_ = nullptr;
+    int canvasWidth_ = 0;
+    int canvasHeight_ = 0;
+    bool leftPressed_ = false;
+    std::deque<Event> events_;
+    std::list<Source> menuSources_;
+    struct Timer {
+        guint source;
+        std::unique_ptr<Source> closure;
+    };
+    std::map<int, Timer> timers_;
+};
+
+// The Windows virtual-key code of a GDK key, 0 for keys the game has no code
+// for.
+int VirtualKeyOf(guint keyval);
+
+}  // namespace vornexa
