@@ -1,0 +1,155 @@
+"""Drives the real vornexa binary in a private X session: starts it as a
+desktop would, finds its window and canvas, reads the canvas back and sends
+real key presses and clicks."""
+
+import os
+import subprocess
+import time
+
+from gamemodel import CELL, HELD_ORIGIN, PLAY_ORIGIN, TARGET_ORIGIN, colour_of_code
+from xsession import Deadline, wait_for
+
+CANVAS_WIDTH, CANVAS_HEIGHT = 640, 480
+
+
+class Game:
+    def __init__(self, session, binary, artifacts, name, extra_env=None, audio_file=None):
+        self.session = session
+        self.artifacts = artifacts
+        self.name = name
+        env = dict(session.env)
+        if audio_file:
+            env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file)
+        env.update(extra_env or {})
+        self.stderr_path = os.path.join(artifacts, name + ".stderr")
+        self.started = time.monotonic()
+        with open(self.stderr_path, "w") as log:
+            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=log)
+        session.processes.append(self.process)
+        self.window = wait_for(self._find_window, 10, "the game's window")
+        # Managed by the window manager, so minimize and the close box work.
+        wait_for(lambda: ("0x%08x" % self.window) in session.run("wmctrl", "-l").stdout, 10, "the window to be managed")
+        self.shots = 0
+
+    def _find_window(self):
+        result = self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Vornexa$", check=False)
+        ids = result.stdout.split()
+        return int(ids[0]) if len(ids) == 1 else None
+
+    # Reading the screen.
+
+    def shot(self):
+        return Canvas(self.session.screenshot(self.window))
+
+    def save(self, label):
+        self.shots += 1
+        return self.session.save_screenshot(self.window, f"{self.name}-{self.shots:02d}-{label}")
+
+    def wait_screen(self, condition, what, timeout=5):
+        """Waits until condition(canvas) holds; saves the last screen when it never does."""
+        last = []
+
+        def check():
+            canvas = self.shot()
+            last[:] = [canvas]
+            return condition(canvas)
+
+        try:
+            return wait_for(check, timeout, what, interval=0.005)
+        except Deadline:
+            if last:
+                path = os.path.join(self.artifacts, f"{self.name}-failed.png")
+                last[0].screenshot.save_png(path)
+                raise AssertionError(f"{what}: not seen within {timeout} s; last screen saved as {path}")
+            raise
+
+    # Input, as a user gives it.
+
+    def key(self, *names):
+        for name in names:
+            self.session.run("xdotool", "key", "--clearmodifiers", name)
+
+    def click(self, x, y, button=1):
+        """A click at canvas coordinates (x, y)."""
+        canvas = self.shot()
+        self.session.run("xdotool", "mousemove", "--window", str(self.window),
+                         str(canvas.left + x), str(canvas.top + y), "click", str(button))
+
+    def choose_level(self, level):
+        """Game > "a-b" > level, through the menu bar by keyboard (F10 and the arrows)."""
+        group = (level - 1) // 10
+        self.key("F10")
+        self.key(*(["Down"] * (group + 1)))
+        self.key("Right")
+        self.key(*(["Down"] * ((level - 1) % 10)))
+        self.key("Return")
+
+    def quit_from_menu(self):
+        self.key("F10", "Up", "Return")
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.save("still-running")
+            raise AssertionError(f"the game did not end within {timeout} s")
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+
+class Canvas:
+    """The canvas part of a window screenshot: the window is as tall as its
+    menu bar plus the canvas, so the canvas is its bottom 640 x 480."""
+
+    def __init__(self, screenshot):
+        self.screenshot = screenshot
+        if screenshot.width != CANVAS_WIDTH or screenshot.height <= CANVAS_HEIGHT:
+            raise AssertionError(f"window of {screenshot.width} x {screenshot.height} cannot hold the canvas under a menu bar")
+        self.left = 0
+        self.top = screenshot.height - CANVAS_HEIGHT
+
+    def pixel(self, x, y):
+        return self.screenshot.pixel(self.left + x, self.top + y)
+
+    def square_colour(self, x, y, size=CELL):
+        """The colour of a uniform square, or None when it is not uniform."""
+        first = self.pixel(x, y)
+        for j in range(size):
+            for i in range(size):
+                if self.pixel(x + i, y + j) != first:
+                    return None
+        return first
+
+    def board_colours(self, origin, exact=False):
+        """[x][y] colours of a 12 x 12 board; exact checks every pixel of every cell."""
+        ox, oy = origin
+        if exact:
+            return [[self.square_colour(ox + CELL * x, oy + CELL * y) for y in range(12)] for x in range(12)]
+        return [[self.pixel(ox + CELL * x + 8, oy + CELL * y + 8) for y in range(12)] for x in range(12)]
+
+    def shows_board(self, origin, board, exact=False):
+        expected = [[colour_of_code(board[x][y]) for y in range(12)] for x in range(12)]
+        return self.board_colours(origin, exact) == expected
+
+    def shows_play(self, board, exact=False):
+        return self.shows_board(PLAY_ORIGIN, board, exact)
+
+    def shows_target(self, board, exact=False):
+        return self.shows_board(TARGET_ORIGIN, board, exact)
+
+    def held_colours(self):
+        ox, oy = HELD_ORIGIN
+        return tuple(self.square_colour(ox + CELL * dx, oy + CELL * dy) for dy in range(2) for dx in range(2))
+
+    def shows_glyph(self, glyph, x, y, background):
+        """The 32 x 32 glyph drawn at (x, y) over background(x, y), black being transparent."""
+        for j in range(32):
+            for i in range(32):
+                g = glyph[j][i]
+                want = g if g != (0, 0, 0) else background(x + i, y + j)
+                if self.pixel(x + i, y + j) != want:
+                    return False
+        return True

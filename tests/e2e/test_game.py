@@ -1,0 +1,280 @@
+"""End-to-end scenarios of the real game: a real X server and window manager,
+real key presses and clicks, exact screenshots, and the real audio stream
+captured through SDL's disk driver.
+
+Run by CTest, one scenario per test:
+    python3 test_game.py BUILD_DIR SOURCE_DIR ARTIFACT_DIR [Scenarios.test_name]
+"""
+
+import os
+import random
+import subprocess
+import sys
+import time
+import unittest
+
+from game_driver import Game
+from gamemodel import PLAY_ORIGIN, Font, Tools, blocks_of, colour_of_code, glyph_x, move_gap, sine_table
+from xsession import XSession, wait_for
+
+BUILD, SOURCE, ARTIFACTS = sys.argv[1:4]
+GAME = os.path.join(BUILD, "game", "vornexa")
+YMTOOL = os.path.join(BUILD, "ymtool", "ymtool")
+SONG = os.path.join(SOURCE, "game", "assets", "song.lzh")
+FONT = Font(os.path.join(SOURCE, "game", "assets", "font.png"))
+TOOLS = Tools(BUILD)
+SINE = sine_table()
+BLACK = (0, 0, 0)
+
+
+def caption_shown(canvas, level):
+    return all(canvas.shows_glyph(FONT.cell(char), glyph_x(i), 0, lambda x, y: BLACK)
+               for i, char in enumerate("LEVEL:%02d" % level, start=1))
+
+
+def codes_to_colours(block):
+    return tuple(colour_of_code(code) for code in block)
+
+
+def shows_blocks_of(canvas, target, gap):
+    """The play board holds the target's blocks in some order, the gap is
+    black, and the held block is the one missing from the board."""
+    play = [[canvas.pixel(PLAY_ORIGIN[0] + 16 * x + 8, PLAY_ORIGIN[1] + 16 * y + 8) for y in range(12)] for x in range(12)]
+    gx, gy = gap
+    if any(play[gx + dx][gy + dy] != BLACK for dx in range(2) for dy in range(2)):
+        return False
+    held = canvas.held_colours()
+    colour_target = [[colour_of_code(target[x][y]) for y in range(12)] for x in range(12)]
+    on_screen = blocks_of(play, gap) + [held]
+    return sorted(on_screen) == blocks_of(colour_target)
+
+
+def glyph_top(phase, i):
+    """Top of the i-th glyph of "CONGRATS!" in the frame drawn at this phase."""
+    return 120 + SINE[(phase + 17 * (i - 1)) % 256]
+
+
+def wobble_phase(canvas):
+    """The phase of the congratulation frame on the screen, or None when the
+    nine glyphs are not all where one frame puts them."""
+    for phase in range(256):
+        if all(_strokes_at(canvas, char, glyph_x(i), glyph_top(phase, i))
+               for i, char in enumerate("CONGRATS!", start=1)):
+            return phase
+    return None
+
+
+def _strokes_at(canvas, char, x, y):
+    # Only the strokes are the text's own; between them the picture shows.
+    cell = FONT.cell(char)
+    return all(canvas.pixel(x + k, y + j) == cell[j][k]
+               for j in range(32) for k in range(32) if cell[j][k] != BLACK)
+
+
+def uncovered_cells_show(canvas, phase, target):
+    """Every play board cell whose centre no glyph of the frame covers shows the target."""
+    for x in range(12):
+        for y in range(12):
+            cx, cy = PLAY_ORIGIN[0] + 16 * x + 8, PLAY_ORIGIN[1] + 16 * y + 8
+            covered = any(glyph_x(i) <= cx < glyph_x(i) + 32 and glyph_top(phase, i) <= cy < glyph_top(phase, i) + 32
+                          for i in range(1, 10))
+            if not covered and canvas.pixel(cx, cy) != colour_of_code(target[x][y]):
+                return False
+    return True
+
+
+def keeps_invariants(canvas, levels):
+    level = next((n for n, target in levels.items() if canvas.shows_target(target)), None)
+    if level is None:
+        return False
+    target = levels[level]
+    play = canvas.board_colours(PLAY_ORIGIN)
+    if play == [[colour_of_code(target[x][y]) for y in range(12)] for x in range(12)]:
+        return True
+    gaps = [(x, y) for x in range(0, 12, 2) for y in range(0, 12, 2)
+            if all(play[x + dx][y + dy] == BLACK for dx in range(2) for dy in range(2))]
+    return any(shows_blocks_of(canvas, target, gap) for gap in gaps)
+
+
+class Scenarios(unittest.TestCase):
+    def setUp(self):
+        self.artifacts = os.path.join(ARTIFACTS, self._testMethodName)
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.session = XSession(self.artifacts).__enter__()
+        self.addCleanup(self.session.__exit__, None, None, None)
+
+    def start(self, **kwargs):
+        return Game(self.session, GAME, self.artifacts, self._testMethodName, **kwargs)
+
+    def load_via_menu(self, game, level, load):
+        target, board, gap, held = TOOLS.predict(level, load)
+        game.choose_level(level)
+        game.wait_screen(lambda c: c.shows_target(target) and c.shows_play(board), f"level {level} scrambled as predicted")
+        return target, board, gap, held
+
+    def test_start_shows_level_one(self):
+        game = self.start()
+        target = TOOLS.target(1)
+        canvas = game.wait_screen(lambda c: c.shows_target(target) and caption_shown(c, 1) and c, "the first screen")
+        title = self.session.run("xdotool", "getwindowname", str(game.window)).stdout.strip()
+        self.assertEqual(title, "Vornexa")
+        self.assertEqual(canvas.screenshot.width, 640)
+        self.assertGreater(canvas.top, 0, "a menu bar above the canvas")
+        self.assertTrue(canvas.shows_target(target, exact=True))
+        self.assertTrue(shows_blocks_of(canvas, target, (0, 10)))
+        self.assertEqual(canvas.square_colour(PLAY_ORIGIN[0], PLAY_ORIGIN[1] + 160, 32), BLACK, "the gap, bottom-left")
+        held = canvas.held_colours()
+        self.assertNotIn(None, held, "the held block is four whole cells")
+        self.assertNotEqual(held, (BLACK,) * 4)
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_menu_loads_level_thirteen_as_predicted(self):
+        game = self.start()
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        canvas = game.wait_screen(lambda c: caption_shown(c, 13) and c, "LEVEL:13")
+        self.assertTrue(canvas.shows_play(board, exact=True))
+        self.assertTrue(canvas.shows_target(target, exact=True))
+        self.assertEqual(canvas.held_colours(), codes_to_colours(held))
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_arrow_keys_move_the_gap(self):
+        game = self.start()
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        # Left and Down hit the edges from the bottom-left; Up then proves
+        # that they changed nothing: the screen shows exactly one move.
+        for keys, expected in ((["Left", "Down", "Up"], "Up"), (["Right"], "Right"), (["Up", "Up"], "Up Up"),
+                               (["Left"], "Left"), (["Down"], "Down")):
+            for name in expected.split():
+                board, gap = move_gap(board, gap, name)
+            game.key(*keys)
+            game.wait_screen(lambda c: c.shows_play(board), f"the board after {keys}")
+        canvas = game.shot()
+        self.assertTrue(canvas.shows_play(board, exact=True))
+        self.assertEqual(canvas.held_colours(), codes_to_colours(held))
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_solving_wobbles_and_a_click_moves_on(self):
+        game = self.start()
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        level = 2
+        target, board, gap, held = self.load_via_menu(game, level, 1)
+        game.click(400, 400)  # a click while playing changes nothing
+        moves = TOOLS.solve(level, board, held)
+        self.assertTrue(moves, "the solver found moves")
+        for name in moves[:-1]:
+            board, gap = move_gap(board, gap, name)
+        game.key(*moves[:-1])
+        game.wait_screen(lambda c: c.shows_play(board), "the board one move before solved")
+        game.key(moves[-1])
+        canvas, phase = game.wait_screen(lambda c: (p := wobble_phase(c)) is not None and (c, p), "CONGRATS! wobbling")
+        self.assertTrue(uncovered_cells_show(canvas, phase, target), "the completed picture under the text")
+        later = game.wait_screen(lambda c: (p := wobble_phase(c)) not in (None, phase) and p, "the next frames")
+        self.assertEqual((later - phase) % 256 % 5, 0, "the phase advances by 5 a frame")
+        # Keys are ignored while solved: the picture stays complete.
+        game.key("Up", "Left")
+        canvas, phase = game.wait_screen(lambda c: (p := wobble_phase(c)) not in (None, later) and (c, p),
+                                         "frames after the keys")
+        self.assertTrue(uncovered_cells_show(canvas, phase, target))
+        next_target, next_board, _, _ = TOOLS.predict(level + 1, 2)
+        game.click(400, 400)
+        canvas = game.wait_screen(lambda c: caption_shown(c, level + 1) and c.shows_play(next_board) and c,
+                                  "the next level after the click")
+        self.assertTrue(canvas.shows_target(next_target, exact=True))
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_keys_work_after_minimize_and_restore(self):
+        game = self.start()
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        self.session.run("xdotool", "windowminimize", "--sync", str(game.window))
+        self.session.run("xdotool", "windowactivate", "--sync", str(game.window))
+        board, gap = move_gap(board, gap, "Up")
+        game.key("Up")
+        game.wait_screen(lambda c: c.shows_play(board), "a move after the restore, without a click")
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_close_box_ends_the_game(self):
+        game = self.start()
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        self.session.run("wmctrl", "-i", "-c", "0x%08x" % game.window)
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_sound_is_the_song_after_half_a_second_of_silence(self):
+        audio = os.path.join(self.artifacts, "audio.raw")
+        game = self.start(audio_file=audio)
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        # Let the stream run past its silent start into the song.
+        wait_for(lambda: os.path.exists(audio) and os.path.getsize(audio) >= 4 * 44100, 10, "two seconds of audio")
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+        with open(audio, "rb") as f:
+            captured = f.read()
+        self.assertEqual(len(captured) % 2, 0)
+        silence = 22050 * 2
+        self.assertEqual(captured[:silence], bytes(silence), "22,050 zero samples first")
+        played = len(captured) - silence
+        # The server renders whole buffers of 11,025 samples, and a frame's
+        # registers are written at the request that completes it, so render
+        # in the same requests and compare what was played of them.
+        buffers = -(-played // (2 * 11025))
+        rendered = subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * 11025), "-o", "-"],
+                                  capture_output=True, check=True).stdout[:played]
+        self.assertEqual(len(rendered), played)
+        first_difference = next((i for i in range(0, played, 2)
+                                 if captured[silence + i:silence + i + 2] != rendered[i:i + 2]), None)
+        self.assertIsNone(first_difference, "the captured stream is the song as ymtool renders it")
+        self.assertNotEqual(rendered, bytes(played), "the song is not silent")
+
+    def test_no_sound_device_plays_silently(self):
+        game = self.start(extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        board, gap = move_gap(board, gap, "Right")
+        game.key("Right")
+        game.wait_screen(lambda c: c.shows_play(board), "a move without sound")
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
+
+    def test_no_display_is_reported(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([GAME], env=env, capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.strip().splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn("display", lines[0].lower())
+
+    def test_storm_of_random_input(self):
+        game = self.start()
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        rng = random.Random(20261218)
+        deadline = time.monotonic() + float(os.environ.get("VORNEXA_STORM_SECONDS", "60"))
+        levels = {n: TOOLS.target(n) for n in range(1, 51)}
+        checks = 0
+        while time.monotonic() < deadline:
+            action = rng.random()
+            if action < 0.75:
+                game.key(*rng.choices(["Left", "Right", "Up", "Down", "space", "a"], k=rng.randint(1, 8)))
+            elif action < 0.9:
+                game.click(rng.randrange(640), rng.randrange(480), rng.choice([1, 1, 1, 3]))
+            else:
+                game.choose_level(rng.randint(1, 50))
+            self.assertIsNone(game.process.poll(), "the game keeps running")
+            # A menu still closing may cover the boards for a moment; a broken
+            # invariant stays and fails the wait.
+            game.wait_screen(lambda c: keeps_invariants(c, levels), "a level's blocks and the gap, or the solved picture", 3)
+            checks += 1
+        game.save("end-of-storm")
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(2), 0)
+        print(f"storm: {checks} screens checked", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
