@@ -306,24 +306,21 @@ struct ArchiveMember {
 
     Bytes build() const {
         const Bytes data = packed.value_or(runCoding(song));
-        Bytes header;
-        const std::string method = "-lh5-";
-        header.insert(header.end(), method.begin(), method.end());
-        putLe32(header, static_cast<uint32_t>(data.size()));
-        putLe32(header, unpackedSize.value_or(static_cast<uint32_t>(song.size())));
-        putLe32(header, 0);    // time stamp
-        header.push_back(0x20);  // file attribute
-        header.push_back(level);
-        header.push_back(static_cast<uint8_t>(name.size()));
-        header.insert(header.end(), name.begin(), name.end());
+        Bytes out(2, 0);  // header size and checksum, filled in below
+        for (const char c : std::string("-lh5-")) out.push_back(static_cast<uint8_t>(c));
+        putLe32(out, static_cast<uint32_t>(data.size()));
+        putLe32(out, unpackedSize.value_or(static_cast<uint32_t>(song.size())));
+        putLe32(out, 0);       // time stamp
+        out.push_back(0x20);   // file attribute
+        out.push_back(level);
+        out.push_back(static_cast<uint8_t>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
         const uint16_t crc = crc16(song);
-        header.push_back(static_cast<uint8_t>(crc));
-        header.push_back(static_cast<uint8_t>(crc >> 8));
+        out.push_back(static_cast<uint8_t>(crc));
+        out.push_back(static_cast<uint8_t>(crc >> 8));
 
-        uint8_t checksum = 0;
-        for (uint8_t byte : header) checksum = static_cast<uint8_t>(checksum + byte);
-        Bytes out{static_cast<uint8_t>(header.size()), checksum};
-        putBytes(out, header);
+        out[0] = static_cast<uint8_t>(out.size() - 2);
+        for (std::size_t i = 2; i < out.size(); ++i) out[1] = static_cast<uint8_t>(out[1] + out[i]);
         putBytes(out, data);
         out.push_back(0);  // end of archive
         return out;
