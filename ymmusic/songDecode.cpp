@@ -134,8 +134,9 @@ bool readDigiDrums(YmMusic& music, ByteReader& in, uint32_t count) {
         drum.samples = copyBytes(bytes);
         if (!drum.samples) return fail(music, kErrNoMemory);
         drum.size = size;
-        if (fourBit)
-            for (uint32_t k = 0; k < size; ++k) drum.samples[k] = static_cast<uint8_t>(fourBitLevels[drum.samples[k] & 15] >> 7);
+        if (!fourBit) continue;
+        for (uint32_t k = 0; k < size; ++k)
+            drum.samples[k] = static_cast<uint8_t>(fourBitLevels[drum.samples[k] & 15] >> 7);
     }
     music.attributes &= ~uint32_t{AttrFourBitDrums};
     return true;

@@ -158,7 +158,8 @@ TEST(DigiMixDecode, ConvertsSamplesAndBuildsTimeKeys) {
     EXPECT_EQ(textOf(m.title), "Title");
     EXPECT_EQ(textOf(m.comment), "Comment");
     EXPECT_EQ(m.currentMixBlock, -1);
-    EXPECT_EQ(Bytes(m.mixSamples, m.mixSamples + 10), (Bytes{0x00, 0x80, 0x7F, 0xFF, 0x01, 0x90, 0xA0, 0xB0, 0xC0, 0xD0}));
+    const Bytes signedSamples{0x00, 0x80, 0x7F, 0xFF, 0x01, 0x90, 0xA0, 0xB0, 0xC0, 0xD0};
+    EXPECT_EQ(Bytes(m.mixSamples, m.mixSamples + 10), signedSamples);
 
     ASSERT_EQ(m.mixBlockCount, 3);
     EXPECT_EQ(m.mixBlocks[1].sampleStart, 4u);

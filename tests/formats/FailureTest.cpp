@@ -31,6 +31,12 @@ TrackerSong trackerSong(const char* tag = "YMT2") {
     return song;
 }
 
+ArchiveMember memberOf(const HeaderDump& song) {
+    ArchiveMember member;
+    member.song = song.build();
+    return member;
+}
+
 Bytes withTag(const char* tag, Bytes song) {
     std::copy(tag, tag + 4, song.begin());
     return song;
@@ -74,7 +80,8 @@ const FailureCase kFailures[] = {
     {"Mix1CheckText", [] { auto s = mixSong(); s.check = "LeOnArD!"; return s.build(); }, "Not a valid YM format !"},
     {"Ymt1CheckText", [] { auto s = trackerSong("YMT1"); s.check = "ZiRfOnK"; return s.build(); },
      "Not a valid YM format !"},
-    {"Ymt2CheckText", [] { auto s = trackerSong(); s.check = "ZIRFONK!"; return s.build(); }, "Not a valid YM format !"},
+    {"Ymt2CheckText", [] { auto s = trackerSong(); s.check = "ZIRFONK!"; return s.build(); },
+     "Not a valid YM format !"},
 
     // Header values that playback would divide by or index with.
     {"Ym3NoFrames", [] { RegisterDump s; s.trailing.assign(13, 0); return s.build(); }, "Song has no frames."},
@@ -85,7 +92,8 @@ const FailureCase kFailures[] = {
      "Frame rate out of range."},
     {"MixNoBlocks", [] { auto s = mixSong(); s.blocks.clear(); return s.build(); }, "Song has no sample blocks."},
     {"MixTooManyBlocks", [] { auto s = mixSong(); s.blockCount = 65537; return s.build(); }, "Too many sample blocks."},
-    {"MixRateZero", [] { auto s = mixSong(); s.blocks[1].blockRate = 0; return s.build(); }, "Sample block out of range."},
+    {"MixRateZero", [] { auto s = mixSong(); s.blocks[1].blockRate = 0; return s.build(); },
+     "Sample block out of range."},
     {"MixLengthZero", [] { auto s = mixSong(); s.blocks[0].sampleLength = 0; return s.build(); },
      "Sample block out of range."},
     {"MixBlockPastSamples", [] { auto s = mixSong(); s.blocks[1].sampleStart = 5; return s.build(); },
@@ -120,17 +128,22 @@ const FailureCase kFailures[] = {
      "File is corrupted."},
 
     // Archive members: the unpacker's refusals, then the decoder on what it unpacked.
-    {"PackedLevel1", [] { ArchiveMember a; a.song = headerSong().build(); a.level = 1; return a.build(); },
+    {"PackedLevel1", [] { auto a = memberOf(headerSong()); a.level = 1; return a.build(); },
      "LHARC Header must be 0 !"},
-    {"PackedTooLarge", [] { ArchiveMember a; a.song = headerSong().build(); a.unpackedSize = kMaxSongBytes + 1; return a.build(); },
+    {"PackedTooLarge", [] { auto a = memberOf(headerSong()); a.unpackedSize = kMaxSongBytes + 1; return a.build(); },
      "MALLOC Failed !"},
     // One code of length 1 is no complete code.
-    {"PackedIncompleteCode", [] { ArchiveMember a; a.song = headerSong().build(); a.packed = Bytes{0x00, 0x01, 0x09, 0x00}; return a.build(); },
+    {"PackedIncompleteCode",
+     [] {
+         auto a = memberOf(headerSong());
+         a.packed = Bytes{0x00, 0x01, 0x09, 0x00};
+         return a.build();
+     },
      "LH5 Depacking Error !"},
     {"PackedEmpty", [] { return ArchiveMember{}.build(); }, "File is corrupted."},
     {"PackedUnknownTag", [] { ArchiveMember a; a.song = withTag("YM9!", headerSong().build()); return a.build(); },
      "Unknow YM format !"},
-    {"PackedTruncatedSong", [] { ArchiveMember a; a.song = headerSong().build(); a.song.resize(40); return a.build(); },
+    {"PackedTruncatedSong", [] { auto a = memberOf(headerSong()); a.song.resize(40); return a.build(); },
      "File is corrupted."},
 };
 
