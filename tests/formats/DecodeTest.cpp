@@ -319,7 +319,7 @@ std::vector<int16_t> renderYm3(YmMusic* music, uint16_t period) {
 
 // The chip's tone step is clock / period, so halving the clock and the period
 // together must give the same samples.
-TEST(ChipClock, HeaderClockReachesTheChipAndDumpsRestoreTheirs) {
+TEST(SongClock, HeaderClockReachesTheChipAndDumpsRestoreTheirs) {
     auto music = newMusic();
     const auto slowClock = renderYm6(music.get(), 1000000, 150);
     const auto normalClock = renderYm6(music.get(), 2000000, 300);
