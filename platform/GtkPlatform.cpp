@@ -149,6 +149,8 @@ void GtkPlatform::removeTimer(int id)
     if (found == timers_.end()) return;
     g_source_remove(found->second.source);
     timers_.erase(found);
+    // Ticks still waiting in the queue came from the removed timer too.
+    std::erase_if(events_, [id](const Event& event) { return event.kind == EventKind::TimerTick && event.id == id; });
 }
 
 Event GtkPlatform::waitEvent()

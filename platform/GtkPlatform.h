@@ -31,6 +31,7 @@ public:
     void focusCanvas() override;
     bool buildMenuBar(const std::vector<Menu>& menus) override;
     void addTimer(int id, int periodMs) override;
+    // Also drops the ticks of that timer that have not been taken yet.
     void removeTimer(int id) override;
     Event waitEvent() override;
 

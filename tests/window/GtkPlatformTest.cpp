@@ -1,0 +1,249 @@
+#include "GameShell.h"
+#include "GtkPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vornexa {
+namespace {
+
+constexpr int kWatchdog = 999;
+
+class GtkPlatformTest : public ::testing::Test {
+protected:
+    GtkPlatform platform;
+    Image* canvas = nullptr;
+    GtkWindow* window = nullptr;
+    GtkWidget* canvasWidget = nullptr;
+    GtkWidget* menuBar = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform.openWindow(640, 480, "Vornexa")) << "no X display";
+        canvas = platform.createCanvas(640, 480);
+        ASSERT_NE(canvas, nullptr);
+        platform.focusCanvas();
+        ASSERT_TRUE(platform.buildMenuBar(GameMenu()));
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* at = toplevels; at != nullptr; at = at->next) {
+            if (GTK_IS_WINDOW(at->data) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(at->data)), "Vornexa") == 0) {
+                window = GTK_WINDOW(at->data);
+            }
+        }
+        g_list_free(toplevels);
+        ASSERT_NE(window, nullptr);
+        GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
+        for (GList* at = children; at != nullptr; at = at->next) {
+            if (GTK_IS_MENU_BAR(at->data)) menuBar = GTK_WIDGET(at->data);
+            if (GTK_IS_DRAWING_AREA(at->data)) canvasWidget = GTK_WIDGET(at->data);
+        }
+        g_list_free(children);
+        ASSERT_NE(menuBar, nullptr);
+        ASSERT_NE(canvasWidget, nullptr);
+        for (int i = 0; i < 200 && !(gtk_widget_get_mapped(canvasWidget) && gtk_widget_has_focus(canvasWidget)); ++i) {
+            Pump(10);
+        }
+        Pump(50);
+    }
+
+    static void Pump(int milliseconds)
+    {
+        const gint64 end = g_get_monotonic_time() + milliseconds * 1000;
+        while (g_get_monotonic_time() < end) {
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            g_usleep(1000);
+        }
+    }
+
+    // The next event, or a tick of the watchdog when none comes in time.
+    Event Next()
+    {
+        platform.addTimer(kWatchdog, 2000);
+        const Event event = platform.waitEvent();
+        platform.removeTimer(kWatchdog);
+        return event;
+    }
+
+    // Real input through the X server's test extension, as a player's.
+    static void Xdotool(const std::string& arguments)
+    {
+        ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    }
+
+    // Everything reported up to the release of Escape, which ends the list.
+    std::vector<Event> UntilEscape()
+    {
+        Xdotool("key Escape");
+        std::vector<Event> events;
+        for (;;) {
+            const Event event = Next();
+            if (event.kind == EventKind::CanvasKeyUp && event.id == 0x1B) return events;
+            if (event.kind == EventKind::TimerTick && event.id == kWatchdog) {
+                ADD_FAILURE() << "the closing key never arrived";
+                return events;
+            }
+            events.push_back(event);
+        }
+    }
+
+    // Moves the pointer to (x, y) of the canvas.
+    void PointAt(int x, int y)
+    {
+        int left = 0, top = 0;
+        gdk_window_get_origin(gtk_widget_get_window(canvasWidget), &left, &top);
+        Xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y));
+    }
+
+    static std::string Describe(const std::vector<Event>& events)
+    {
+        std::string text;
+        for (const Event& event : events) {
+            text += std::to_string(static_cast<int>(event.kind)) + ":" + std::to_string(event.id) + " ";
+        }
+        return text;
+    }
+};
+
+TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas)
+{
+    EXPECT_FALSE(gtk_window_get_resizable(window));
+    GdkPixbuf* icon = gtk_window_get_icon(window);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
+
+    const int barHeight = gtk_widget_get_allocated_height(menuBar);
+    EXPECT_GT(barHeight, 0);
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, barHeight + 480);
+    GtkAllocation place;
+    gtk_widget_get_allocation(canvasWidget, &place);
+    EXPECT_EQ(place.y, barHeight);
+    EXPECT_EQ(place.width, 640);
+    EXPECT_EQ(place.height, 480);
+
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+    int x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    EXPECT_NEAR(x, (screen.width - 640) / 2, 1);
+    EXPECT_NEAR(y, (screen.height - height) / 2, 1);
+    EXPECT_TRUE(gtk_widget_has_focus(canvasWidget));
+}
+
+TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt)
+{
+    platform.beginDraw(canvas);
+    platform.fillRect(canvas, 0, 0, 640, 480, Colour{255, 0, 0});
+    platform.fillRect(canvas, 10, 20, 4, 4, Colour{0, 0, 255});
+    platform.endDraw(canvas);
+    Pump(200);
+    GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(canvasWidget), 0, 0, 640, 480);
+    ASSERT_NE(shown, nullptr);
+    auto pixel = [shown](int x, int y) {
+        const guchar* at = gdk_pixbuf_get_pixels(shown) + y * gdk_pixbuf_get_rowstride(shown) +
+                           x * gdk_pixbuf_get_n_channels(shown);
+        return Colour{at[0], at[1], at[2]};
+    };
+    EXPECT_EQ(pixel(11, 21), (Colour{0, 0, 255}));
+    EXPECT_EQ(pixel(9, 21), (Colour{255, 0, 0}));
+    EXPECT_EQ(pixel(639, 479), (Colour{255, 0, 0}));
+    g_object_unref(shown);
+}
+
+TEST_F(GtkPlatformTest, ReportsKeyReleasesAsVirtualKeyCodes)
+{
+    // A key held down reports once, when let go; modifiers are keys too.
+    Xdotool("keydown Left");
+    Pump(100);
+    Xdotool("keyup Left keydown shift key Up keyup shift keydown ctrl key Right keyup ctrl key Down key q");
+    const std::vector<Event> events = UntilEscape();
+    const std::vector<int> codes = {0x25, 0x26, 0x10, 0x27, 0x11, 0x28, 'Q'};
+    ASSERT_EQ(events.size(), codes.size()) << Describe(events);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(events[i].kind, EventKind::CanvasKeyUp);
+        EXPECT_EQ(events[i].id, codes[i]);
+    }
+}
+
+TEST_F(GtkPlatformTest, ReportsLeftClicksReleasedOnTheCanvasOnly)
+{
+    PointAt(100, 100);
+    Xdotool("click 1");
+    EXPECT_EQ(Describe(UntilEscape()), "3:0 ");
+
+    // A right click, and a left press that is let go over the menu bar.
+    Xdotool("click 3 mousedown 1");
+    PointAt(100, -5);
+    Xdotool("mouseup 1");
+    EXPECT_EQ(Describe(UntilEscape()), "");
+
+    // A double click is two clicks, not three.
+    PointAt(200, 200);
+    Xdotool("click --repeat 2 --delay 50 1");
+    EXPECT_EQ(Describe(UntilEscape()), "3:0 3:0 ");
+}
+
+TEST_F(GtkPlatformTest, TimersTickByIdentifierUntilRemoved)
+{
+    platform.addTimer(123, 20);
+    const gint64 start = g_get_monotonic_time();
+    for (int i = 0; i < 5; ++i) {
+        const Event tick = Next();
+        ASSERT_EQ(tick.kind, EventKind::TimerTick);
+        ASSERT_EQ(tick.id, 123);
+    }
+    EXPECT_GE(g_get_monotonic_time() - start, 5 * 20 * 1000 - 5000);
+    platform.removeTimer(123);
+    platform.addTimer(7, 150);
+    const Event next = Next();
+    EXPECT_EQ(next.kind, EventKind::TimerTick);
+    EXPECT_EQ(next.id, 7);
+}
+
+TEST_F(GtkPlatformTest, MenuItemsReportTheirIdentifiers)
+{
+    GList* titles = gtk_container_get_children(GTK_CONTAINER(menuBar));
+    ASSERT_EQ(g_list_length(titles), 1u);
+    GtkMenuItem* game = GTK_MENU_ITEM(titles->data);
+    g_list_free(titles);
+    EXPECT_STREQ(gtk_menu_item_get_label(game), "Game");
+    GList* entries = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(game)));
+    ASSERT_EQ(g_list_length(entries), 7u);
+    GtkMenuItem* range = GTK_MENU_ITEM(g_list_nth_data(entries, 3));
+    EXPECT_STREQ(gtk_menu_item_get_label(range), "31-40");
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(entries, 5)));
+    GtkMenuItem* quit = GTK_MENU_ITEM(g_list_nth_data(entries, 6));
+    g_list_free(entries);
+    GList* levels = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(range)));
+    ASSERT_EQ(g_list_length(levels), 10u);
+    GtkMenuItem* level31 = GTK_MENU_ITEM(levels->data);
+    g_list_free(levels);
+    EXPECT_STREQ(gtk_menu_item_get_label(level31), "31");
+
+    gtk_menu_item_activate(level31);
+    gtk_menu_item_activate(quit);
+    const Event first = Next();
+    const Event second = Next();
+    EXPECT_EQ(first.kind, EventKind::MenuChosen);
+    EXPECT_EQ(first.id, 31);
+    EXPECT_EQ(second.kind, EventKind::MenuChosen);
+    EXPECT_EQ(second.id, 60);
+}
+
+TEST_F(GtkPlatformTest, CloseRequestLeavesTheWindowInPlace)
+{
+    gtk_window_close(window);
+    const Event close = Next();
+    EXPECT_EQ(close.kind, EventKind::CloseRequested);
+    Pump(50);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+}
+
+}  // namespace
+}  // namespace vornexa
