@@ -218,7 +218,7 @@ TEST_P(TrackerDecodeTest, DecodesSamplesLinesAndVolumeTable) {
     song.frameRate = 60;
     song.loopFrame = 2;
     song.attributes = c.attributes;
-    song.samples = {{{1, 2, 3, 4}, 2, {}}, {{9, 8, 7}, 5, {}}, {{}, 0, {}}};
+    song.samples = {{{1, 2, 3, 4}, 2, {}, 0xBEEF}, {{9, 8, 7}, 5, {}, 0}, {{}, 0, {}, 0xFFFF}};
     for (int line = 0; line < 5; ++line) {
         std::vector<TrackerCell> cells;
         for (int v = 0; v < c.voices; ++v)

@@ -191,6 +191,7 @@ struct TrackerSong {
         Bytes data;
         uint16_t repeatLength = 0;            // "YMT2" only
         std::optional<uint16_t> size;         // defaults to data.size()
+        uint16_t spare = 0;                   // "YMT2" only; the loader skips it
     };
 
     std::string tag = "YMT2";
@@ -237,7 +238,7 @@ struct TrackerSong {
             putBe16(out, sample.size.value_or(static_cast<uint16_t>(sample.data.size())));
             if (tag == "YMT2") {
                 putBe16(out, sample.repeatLength);
-                putBe16(out, 0);
+                putBe16(out, sample.spare);
             }
             putBytes(out, sample.data);
         }
