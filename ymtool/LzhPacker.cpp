@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <limits>
-#include <queue>
 #include <utility>
 
 namespace lzh {
@@ -21,19 +20,16 @@ constexpr uint32_t kMaxBlockSymbols = 65535;
 
 constexpr int kHashBits = 15;
 constexpr int kChainMask = 2 * kWindowSize - 1;
-constexpr int kMaxChainSteps = 256;
+constexpr int kMaxChainSteps = 1024;
 // Matches kept per position: each longer than the one before.
 constexpr size_t kMaxMatchesPerPosition = 16;
-// A match this long is taken as found: the positions it covers are not
-// searched, which keeps long runs cheap.
-constexpr int kLongMatch = 128;
-// The parse tries every length up to this; longer matches only in full.
-constexpr int kAllLengthsUpTo = 40;
+// The positions a match of the greatest length covers are not searched,
+// which keeps long runs cheap.
 // Input is parsed in segments of this size, so the match lists stay small.
 constexpr size_t kSegmentSize = 256 * 1024;
 // Block splitting starts from blocks of this many symbols and merges
 // neighbours while that saves bits.
-constexpr uint32_t kInitialBlockSymbols = 1024;
+constexpr uint32_t kInitialBlockSymbols = 256;
 // What the parse assumes a symbol costs that the current code lacks.
 constexpr uint32_t kUnusedSymbolBits = 15;
 constexpr uint32_t kInfinity = std::numeric_limits<uint32_t>::max();
@@ -85,43 +81,39 @@ struct BitCounter {
 template <size_t N>
 std::array<uint8_t, N> huffmanLengths(const std::array<uint32_t, N>& frequencies) {
     std::array<uint8_t, N> lengths{};
-    std::vector<int> used;
+    // Used symbols by ascending frequency, the symbol in the low bits.
+    std::array<uint64_t, N> leaves;
+    size_t used = 0;
     for (size_t i = 0; i < N; ++i)
-        if (frequencies[i]) used.push_back(static_cast<int>(i));
-    if (used.size() < 2) return lengths;
+        if (frequencies[i]) leaves[used++] = uint64_t{frequencies[i]} << 16 | i;
+    if (used < 2) return lengths;
+    std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(used));
 
-    struct Node {
-        uint64_t weight;
-        int left, right;
+    // Two-queue construction: merged nodes come out in ascending weight, so
+    // the next lightest is at the front of one of the two queues. Nodes
+    // 0..used-1 are the leaves, the rest are merged nodes.
+    std::array<uint64_t, 2 * N> weight;
+    std::array<uint16_t, 2 * N> parent;
+    for (size_t i = 0; i < used; ++i) weight[i] = leaves[i] >> 16;
+    size_t nextLeaf = 0, nextMerged = used, end = used;
+    const auto lightest = [&] {
+        if (nextLeaf < used && (nextMerged >= end || weight[nextLeaf] <= weight[nextMerged])) return nextLeaf++;
+        return nextMerged++;
     };
-    std::vector<Node> nodes;
-    using Entry = std::pair<uint64_t, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    for (int symbol : used) {
-        queue.push({frequencies[symbol], static_cast<int>(nodes.size())});
-        nodes.push_back({frequencies[symbol], -1, symbol});
+    while (end < 2 * used - 1) {
+        const size_t a = lightest();
+        const size_t b = lightest();
+        weight[end] = weight[a] + weight[b];
+        parent[a] = parent[b] = static_cast<uint16_t>(end);
+        ++end;
     }
-    while (queue.size() > 1) {
-        const Entry a = queue.top();
-        queue.pop();
-        const Entry b = queue.top();
-        queue.pop();
-        queue.push({a.first + b.first, static_cast<int>(nodes.size())});
-        nodes.push_back({a.first + b.first, a.second, b.second});
-    }
-
-    // Depth of every leaf, clamped to the limit, counted per length.
+    // Depths from the root down, clamped to the limit and counted per length.
+    std::array<uint8_t, 2 * N> depth;
+    depth[end - 1] = 0;
     std::array<uint32_t, kMaxCodeLength + 1> count{};
-    std::vector<std::pair<int, int>> stack{{queue.top().second, 0}};
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (nodes[node].left < 0) {
-            ++count[std::min(depth, kMaxCodeLength)];
-        } else {
-            stack.push_back({nodes[node].left, depth + 1});
-            stack.push_back({nodes[node].right, depth + 1});
-        }
+    for (size_t node = end - 1; node-- > 0;) {
+        depth[node] = static_cast<uint8_t>(std::min(depth[parent[node]] + 1, 255));
+        if (node < used) ++count[std::min<int>(depth[node], kMaxCodeLength)];
     }
     // Clamping over-subscribes the code; deepen shorter codes until the Kraft
     // sum is exactly one again.
@@ -138,12 +130,10 @@ std::array<uint8_t, N> huffmanLengths(const std::array<uint32_t, N>& frequencies
         }
         --kraft;
     }
-
-    std::stable_sort(used.begin(), used.end(),
-                     [&](int a, int b) { return frequencies[a] > frequencies[b]; });
-    size_t next = 0;
+    // The most frequent symbols get the shortest codes.
+    size_t next = used;
     for (int length = 1; length <= kMaxCodeLength; ++length)
-        for (uint32_t i = 0; i < count[length]; ++i) lengths[used[next++]] = static_cast<uint8_t>(length);
+        for (uint32_t i = 0; i < count[length]; ++i) lengths[leaves[--next] & 0xFFFF] = static_cast<uint8_t>(length);
     return lengths;
 }
 
@@ -411,7 +401,7 @@ public:
             if (pos >= skipUntil) {
                 finder.find(pos, matches_);
                 const size_t found = matches_.size() - offsets_[pos - begin];
-                if (found && matches_.back().length >= kLongMatch) skipUntil = pos + matches_.back().length;
+                if (found && matches_.back().length == kMaxMatch) skipUntil = pos + matches_.back().length;
             }
             finder.insert(pos);
         }
@@ -440,7 +430,6 @@ public:
                 const size_t longest = std::min<size_t>(match.length, room);
                 const uint32_t distanceCost = base + model.distance[distanceSymbol(match.distance)];
                 for (size_t length = previous + 1; length <= longest; ++length) {
-                    if (length > kAllLengthsUpTo && length != longest) continue;
                     const uint32_t total = distanceCost + model.length[length];
                     if (total < cost[i + length]) {
                         cost[i + length] = total;

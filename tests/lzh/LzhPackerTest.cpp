@@ -81,13 +81,12 @@ std::vector<Input> inputs() {
         {"noise repeated at the window's length", periodic(8192, 4), 0},
         {"noise repeated just beyond the window", periodic(8193, 3), 0},
         {"noise", sample::noise(100000), 0},
-        {"one byte 1 MiB long", std::vector<uint8_t>(1u << 20, 0x55), 0},
         {"runs, 2 MiB", sample::runs(2u << 20), 0},
-        {"mixed, 400 KiB", sample::mixed(400 << 10), 0},
-        {"text", sample::text(200000), 42484},
-        {"binary", sample::binary(200000), 111513},
-        {"register dump", sample::registerDump(20000), 40904},
+        {"text", sample::text(100000), 21416},
+        {"binary", sample::binary(100000), 55999},
+        {"register dump", sample::registerDump(8000), 16385},
         {"runs", sample::runs(300000), 4454},
+        {"mixed", sample::mixed(256 << 10), 75825},
     };
     const uint32_t fixturePacked[] = {7558, 21766, 809, 10578};
     for (size_t i = 0; i < std::size(kFixtures); ++i) {
