@@ -283,6 +283,51 @@ void Ym2149Emulator::generateNoise(uint32_t* noise, int32_t count) {
     noiseOutput = out;
 }
 
+namespace {
+
+constexpr int32_t kRunGroup = 16;
+
+// Writes the envelope levels of samples [begin, end) from one half of a
+// waveform (32 positions) and returns the accumulator after them. `envelope`
+// has kRunGroup - 1 slots of slack behind `end`. While a
+// position lasts at least 8 samples the levels go out as runs; the length of
+// a run is ceil(distance to the next position / increment), found with a
+// reciprocal and corrected upwards.
+uint32_t fillEnvelopeLevels(uint32_t* envelope, int32_t begin, int32_t end, const int32_t* half, uint32_t acc,
+                            uint32_t inc) {
+    int32_t i = begin;
+    if (inc > (1u << 24)) {
+#pragma GCC unroll 4
+        for (; i < end; ++i) {
+            envelope[i] = static_cast<uint32_t>(half[acc >> 27]);
+            acc += inc;
+        }
+        return acc;
+    }
+    const uint64_t reciprocal = inc != 0 ? (uint64_t{1} << 32) / inc : 0;
+    while (i < end) {
+        const uint32_t position = acc >> 27;
+        int32_t stop = end;
+        if (inc != 0) {
+            const uint32_t distance = ((position + 1) << 27) - acc;
+            uint64_t run = (distance * reciprocal) >> 32;
+            while (run * inc < distance) ++run;
+            if (run < static_cast<uint64_t>(end - i)) stop = i + static_cast<int32_t>(run);
+        }
+        const uint32_t level = static_cast<uint32_t>(half[position]);
+        acc += static_cast<uint32_t>(stop - i) * inc;
+        // Whole groups of kRunGroup: the last group may run past `stop` into
+        // the slack behind the block; the next run overwrites it.
+        for (; i < stop; i += kRunGroup) {
+            for (int32_t k = 0; k < kRunGroup; ++k) envelope[i + k] = level;
+        }
+        i = stop;
+    }
+    return acc;
+}
+
+}  // namespace
+
 // Fills envelope[] with the envelope level of each sample. Samples before the
 // accumulator's first wrap read the first half of the waveform, all later
 // ones the second half.
@@ -299,16 +344,8 @@ void Ym2149Emulator::generateEnvelope(uint32_t* envelope, int32_t count) {
             firstPass = static_cast<int32_t>(beforeWrap);
         }
     }
-    int32_t i = 0;
-    for (; i < firstPass; ++i) {
-        envelope[i] = static_cast<uint32_t>(wave[acc >> 27]);
-        acc += inc;
-    }
-#pragma GCC unroll 4
-    for (; i < count; ++i) {
-        envelope[i] = static_cast<uint32_t>(wave[32 + (acc >> 27)]);
-        acc += inc;
-    }
+    acc = fillEnvelopeLevels(envelope, 0, firstPass, wave, acc, inc);
+    acc = fillEnvelopeLevels(envelope, firstPass, count, wave + 32, acc, inc);
     envelopeAccumulator = acc;
     if (end > 0xFFFFFFFFu) envelopeHalf = 1;
     envelopeLevel = static_cast<int32_t>(envelope[count - 1]);
@@ -343,7 +380,7 @@ void Ym2149Emulator::generateEnvelopeWithBuzzer(uint32_t* envelope, int32_t coun
 // samples.
 void Ym2149Emulator::mixPlain(int32_t* mix, int32_t count) {
     uint32_t noise[kBlock];
-    uint32_t envelope[kBlock];
+    uint32_t envelope[kBlock + kRunGroup];
     generateNoise(noise, count);
     generateEnvelope(envelope, count);
 
@@ -433,7 +470,7 @@ const uint32_t* Ym2149Emulator::effectVoiceLevels(int voice, const uint32_t* env
 // array, filled by its effect.
 void Ym2149Emulator::mixWithEffects(int32_t* mix, int32_t count) {
     uint32_t noise[kBlock];
-    uint32_t envelope[kBlock];
+    uint32_t envelope[kBlock + kRunGroup];
     uint32_t levels[3][kBlock];
     generateNoise(noise, count);
     if (buzzerIncrement != 0) {

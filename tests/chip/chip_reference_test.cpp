@@ -41,7 +41,9 @@ void compareOnRandomSequence(uint32_t seed, Scenario scenario) {
         const int writes = pick(0, 16);
         for (int w = 0; w < writes; ++w) {
             const int reg = pick(0, 20) == 0 ? pick(-3, 20) : pick(0, 13);
-            const int value = pick(0, 30) == 0 ? pick(-100000, 100000) : pick(0, 255);
+            // Small values reach the period thresholds and the fastest envelopes.
+            const int kind = pick(0, 30);
+            const int value = kind == 0 ? pick(-100000, 100000) : kind < 10 ? pick(0, 7) : pick(0, 255);
             both([&](auto& c) { c.setRegister(reg, value); });
         }
         if (pick(0, 30) == 0) {

@@ -178,22 +178,22 @@ TEST(ChipNoise, DroppingBelowThreeForcesTheOutputHigh) {
     EXPECT_EQ(renderSamples(chip, 300), std::vector<int16_t>(expected.begin() + 4, expected.end()));
 }
 
-// Clock 16 x 44,100 x 3 with envelope period 3 moves the envelope one
-// position per sample: one pass of 32 positions lasts 32 samples.
-void setupEnvelope(Ym2149Emulator& chip, int shape) {
+// Clock 16 x 44,100 x 3 / k with envelope period 3 moves the envelope one
+// position every k samples: one pass of 32 positions lasts 32 k samples.
+void setupEnvelope(Ym2149Emulator& chip, int shape, int samplesPerPosition = 1) {
     chip.lowpassOn = 0;
-    chip.setClock(16 * 44100 * 3);
+    chip.setClock(16 * 44100 * 3 / samplesPerPosition);
     chip.setRegister(8, 0x10);
     chip.setRegister(11, 3);
     chip.setRegister(12, 0);
     chip.setRegister(13, shape);
 }
 
-std::vector<int32_t> ramp(char kind) {
+std::vector<int32_t> ramp(char kind, int samplesPerPosition = 1) {
     std::vector<int32_t> out;
     for (int k = 0; k < 16; ++k) {
         const int volume = kind == 'f' ? 15 - k : kind == 'r' ? k : kind == 'h' ? 15 : 0;
-        out.push_back(kLevels[volume] + 2 * kVolume0);
+        append(out, repeated(kLevels[volume] + 2 * kVolume0, static_cast<size_t>(samplesPerPosition)));
     }
     return out;
 }
@@ -213,15 +213,19 @@ TEST(ChipEnvelope, EachShapeRunsItsCourse) {
         {8, "ff", "ff"},  {9, "f0", "00"},  {10, "fr", "fr"}, {11, "fh", "hh"},
         {12, "rr", "rr"}, {13, "rh", "hh"}, {14, "rf", "rf"}, {15, "r0", "00"},
     };
-    for (const ShapeCase& c : cases) {
-        std::vector<int32_t> mix;
-        for (const char* pass : {c.firstPass, c.laterPasses, c.laterPasses}) {
-            append(mix, ramp(pass[0]));
-            append(mix, ramp(pass[1]));
+    // 8 samples per position puts every position change exactly on a sample.
+    for (int samplesPerPosition : {1, 8}) {
+        for (const ShapeCase& c : cases) {
+            std::vector<int32_t> mix;
+            for (const char* pass : {c.firstPass, c.laterPasses, c.laterPasses}) {
+                append(mix, ramp(pass[0], samplesPerPosition));
+                append(mix, ramp(pass[1], samplesPerPosition));
+            }
+            Ym2149Emulator chip = makeChip();
+            setupEnvelope(chip, c.shape, samplesPerPosition);
+            EXPECT_EQ(renderSamples(chip, static_cast<int32_t>(mix.size())), afterFilters(mix, false))
+                << "shape " << c.shape << ", " << samplesPerPosition << " samples per position";
         }
-        Ym2149Emulator chip = makeChip();
-    setupEnvelope(chip, c.shape);
-        EXPECT_EQ(renderSamples(chip, 96), afterFilters(mix, false)) << "shape " << c.shape;
     }
 }
 
