@@ -27,7 +27,7 @@ const Member& mixedMember() {
 
 const Member& registerDumpMember() {
     static const Member member = [] {
-        Member m{sample::registerDump((4u << 20) / 14, 9), {}};
+        Member m{sample::registerDump((2u << 20) / 14, 9), {}};
         m.packed = lzh::compressLh5(m.original.data(), m.original.size());
         return m;
     }();
