@@ -1,5 +1,7 @@
 #include "GameShell.h"
 
+#include "LevelTable.h"
+
 #include <cstdio>
 #include <string>
 
@@ -83,7 +85,7 @@ bool GameShell::Handle(const Event& event)
     switch (event.kind) {
     case EventKind::MenuChosen:
         if (event.id == kQuitItem) return false;
-        if (event.id >= 1 && event.id <= 50) ChooseLevel(event.id);
+        if (event.id >= 1 && event.id <= kLevelCount) ChooseLevel(event.id);
         break;
     case EventKind::TimerTick:
         if (event.id == kCongratulationTimer && gameState_ == GameState::Solved) view_.DrawCongratulationFrame();
@@ -124,7 +126,7 @@ void GameShell::NextLevel()
 {
     platform_.removeTimer(kCongratulationTimer);
     gameState_ = GameState::Playing;
-    currentLevel_ = currentLevel_ % 50 + 1;
+    currentLevel_ = currentLevel_ % kLevelCount + 1;
     board_.LoadLevel(currentLevel_, random_);
     view_.DrawScreen(board_, currentLevel_);
 }
