@@ -192,6 +192,7 @@ TEST(YmtoolPack, PacksAndUnpacksFiles) {
         {"pack IN -o", 2, "usage: ymtool pack IN -o OUT.lzh"},
         {"unpack IN OTHER -o OUT", 2, "usage: ymtool unpack IN -o OUT"},
         {"pack /nonexistent/file -o OUT", 1, "cannot read /nonexistent/file"},
+        {"pack DIR -o OUT", 1, "cannot read"},
         {"unpack SONG -o OUT", 1, "not an LHA archive with a -lh5- member"},
         {"unpack LEVEL1 -o OUT", 1, "LHARC Header must be 0 !"},
         {"unpack BROKEN -o OUT", 1, "LH5 Depacking Error !"},
@@ -209,6 +210,7 @@ TEST(YmtoolPack, PacksAndUnpacksFiles) {
                                          {"LEVEL1", dir + "ymtool_pack_level1.lzh"},
                                          {"BROKEN", dir + "ymtool_pack_broken.lzh"},
                                          {"OUT", dir + "ymtool_pack_out"},
+                                         {"DIR", dir},
                                          {"IN", song}}) {
             for (size_t at; (at = arguments.find(word)) != std::string::npos;) arguments.replace(at, word.size(), path);
         }
