@@ -66,6 +66,47 @@ constexpr SinusLevels makeSinusLevels() {
 
 constexpr SinusLevels kSinusLevels = makeSinusLevels();
 
+constexpr int32_t kRunGroup = 16;
+
+// Writes the envelope levels of samples [begin, end) from one half of a
+// waveform (32 positions) and returns the accumulator after them. While a
+// position lasts at least 8 samples the levels go out as runs; the length of
+// a run is ceil(distance to the next position / increment), found with a
+// reciprocal and corrected upwards. `envelope` has kRunGroup - 1 slots of
+// slack behind `end`.
+uint32_t fillEnvelopeLevels(uint32_t* envelope, int32_t begin, int32_t end, const int32_t* half, uint32_t acc,
+                            uint32_t inc) {
+    int32_t i = begin;
+    if (inc > (1u << 24)) {
+#pragma GCC unroll 4
+        for (; i < end; ++i) {
+            envelope[i] = static_cast<uint32_t>(half[acc >> 27]);
+            acc += inc;
+        }
+        return acc;
+    }
+    const uint64_t reciprocal = inc != 0 ? (uint64_t{1} << 32) / inc : 0;
+    while (i < end) {
+        const uint32_t position = acc >> 27;
+        int32_t stop = end;
+        if (inc != 0) {
+            const uint32_t distance = ((position + 1) << 27) - acc;
+            uint64_t run = (distance * reciprocal) >> 32;
+            while (run * inc < distance) ++run;
+            if (run < static_cast<uint64_t>(end - i)) stop = i + static_cast<int32_t>(run);
+        }
+        const uint32_t level = static_cast<uint32_t>(half[position]);
+        acc += static_cast<uint32_t>(stop - i) * inc;
+        // Whole groups of kRunGroup: the last group may run past `stop` into
+        // the slack behind the block; the next run overwrites it.
+        for (; i < stop; i += kRunGroup) {
+            for (int32_t k = 0; k < kRunGroup; ++k) envelope[i + k] = level;
+        }
+        i = stop;
+    }
+    return acc;
+}
+
 }  // namespace
 
 Ym2149Emulator::Ym2149Emulator(uint32_t masterClock, uint32_t prescale, uint32_t outputRate) {
@@ -282,51 +323,6 @@ void Ym2149Emulator::generateNoise(uint32_t* noise, int32_t count) {
     noiseLfsr = lfsr;
     noiseOutput = out;
 }
-
-namespace {
-
-constexpr int32_t kRunGroup = 16;
-
-// Writes the envelope levels of samples [begin, end) from one half of a
-// waveform (32 positions) and returns the accumulator after them. `envelope`
-// has kRunGroup - 1 slots of slack behind `end`. While a
-// position lasts at least 8 samples the levels go out as runs; the length of
-// a run is ceil(distance to the next position / increment), found with a
-// reciprocal and corrected upwards.
-uint32_t fillEnvelopeLevels(uint32_t* envelope, int32_t begin, int32_t end, const int32_t* half, uint32_t acc,
-                            uint32_t inc) {
-    int32_t i = begin;
-    if (inc > (1u << 24)) {
-#pragma GCC unroll 4
-        for (; i < end; ++i) {
-            envelope[i] = static_cast<uint32_t>(half[acc >> 27]);
-            acc += inc;
-        }
-        return acc;
-    }
-    const uint64_t reciprocal = inc != 0 ? (uint64_t{1} << 32) / inc : 0;
-    while (i < end) {
-        const uint32_t position = acc >> 27;
-        int32_t stop = end;
-        if (inc != 0) {
-            const uint32_t distance = ((position + 1) << 27) - acc;
-            uint64_t run = (distance * reciprocal) >> 32;
-            while (run * inc < distance) ++run;
-            if (run < static_cast<uint64_t>(end - i)) stop = i + static_cast<int32_t>(run);
-        }
-        const uint32_t level = static_cast<uint32_t>(half[position]);
-        acc += static_cast<uint32_t>(stop - i) * inc;
-        // Whole groups of kRunGroup: the last group may run past `stop` into
-        // the slack behind the block; the next run overwrites it.
-        for (; i < stop; i += kRunGroup) {
-            for (int32_t k = 0; k < kRunGroup; ++k) envelope[i + k] = level;
-        }
-        i = stop;
-    }
-    return acc;
-}
-
-}  // namespace
 
 // Fills envelope[] with the envelope level of each sample. Samples before the
 // accumulator's first wrap read the first half of the waveform, all later
