@@ -283,6 +283,9 @@ std::optional<Path> RunPlan(Puzzle puzzle, int left, int top, bool rowsFirst, co
     uint64_t locked = 0;
     for (const Group& group : PeelingOrder(left, top, rowsFirst)) {
         std::optional<Path> best;
+        // A single block tries every candidate; a pair, whose search is 36
+        // times larger, only the nearest few (one more for the second, so
+        // that two blocks of one type still leave a choice).
         const std::size_t limit = group.size() == 1 ? kPlaces : 2;
         const std::vector<int> first = Candidates(puzzle, locked, group[0], choice, limit);
         if (group.size() == 1) {
