@@ -21,6 +21,28 @@ void SetIcon(GtkWindow* window)
     g_object_unref(loader);
 }
 
+// Copies source onto target (both the same size) within region only.
+void CopyWithin(Image* target, const Image* source, const cairo_region_t* region)
+{
+    if (cairo_region_is_empty(region)) return;
+    cairo_t* context = target->context != nullptr ? target->context : cairo_create(target->surface);
+    cairo_save(context);
+    for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+        cairo_rectangle_int_t area;
+        cairo_region_get_rectangle(region, i, &area);
+        cairo_rectangle(context, area.x, area.y, area.width, area.height);
+    }
+    cairo_clip(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(context, source->surface, 0, 0);
+    cairo_paint(context);
+    cairo_restore(context);
+    if (context != target->context) {
+        cairo_destroy(context);
+        cairo_surface_flush(target->surface);
+    }
+}
+
 }  // namespace
 
 int VirtualKeyOf(guint keyval)
@@ -53,10 +75,20 @@ int VirtualKeyOf(guint keyval)
     return 0;
 }
 
-GtkPlatform::GtkPlatform() : displayReady_(gtk_init_check(nullptr, nullptr)) {}
+// The game draws with cairo alone; keeping GDK from loading the GL stack (a
+// software renderer on most test and remote displays) saves about 50 MiB of
+// resident memory. A user's own setting wins.
+static bool InitGtk()
+{
+    g_setenv("GDK_GL", "disable", FALSE);
+    return gtk_init_check(nullptr, nullptr);
+}
+
+GtkPlatform::GtkPlatform() : displayReady_(InitGtk()) {}
 
 GtkPlatform::~GtkPlatform()
 {
+    for (cairo_region_t* region : {mirroredDamage_, canvasDrift_, repaint_}) cairo_region_destroy(region);
     for (auto& [id, timer] : timers_) g_source_remove(timer.source);
     timers_.clear();
     if (window_ != nullptr) gtk_widget_destroy(window_);
@@ -162,10 +194,72 @@ Event GtkPlatform::waitEvent()
     return event;
 }
 
+// The game recomposes the whole canvas for every change: each screen copies
+// the whole BackBuffer onto it, and each congratulation frame copies it again
+// and draws nine letters over it. Most of those pixels are already on the
+// canvas, so the canvas remembers the image it last received whole and where
+// it has drifted from it since (the letters), and that image remembers where
+// it has been drawn on since; a repeated copy then moves only those areas,
+// and only what changed is repainted in the window.
+void GtkPlatform::noteWrite(const Image* target, int x, int y, int width, int height)
+{
+    const cairo_rectangle_int_t area{x, y, width, height};
+    if (target != nullptr && target == mirrored_) cairo_region_union_rectangle(mirroredDamage_, &area);
+    if (target != nullptr && target == canvas_) {
+        cairo_region_union_rectangle(canvasDrift_, &area);
+        cairo_region_union_rectangle(repaint_, &area);
+    }
+}
+
+void GtkPlatform::fillRect(Image* target, int x, int y, int width, int height, Colour colour)
+{
+    CairoDrawingOn<Platform>::fillRect(target, x, y, width, height, colour);
+    if (width > 0 && height > 0) noteWrite(target, x, y, width, height);
+}
+
+void GtkPlatform::drawImageAlpha(Image* target, const Image* source, int x, int y)
+{
+    CairoDrawingOn<Platform>::drawImageAlpha(target, source, x, y);
+    if (source != nullptr) noteWrite(target, x, y, width(source), height(source));
+}
+
+void GtkPlatform::drawImage(Image* target, const Image* source, int x, int y)
+{
+    const bool wholeCanvas = target != nullptr && target == canvas_ && source != nullptr && x == 0 && y == 0 &&
+                             width(source) == canvasWidth_ && height(source) == canvasHeight_;
+    if (!wholeCanvas) {
+        CairoDrawingOn<Platform>::drawImage(target, source, x, y);
+        if (source != nullptr) noteWrite(target, x, y, width(source), height(source));
+        return;
+    }
+    if (source != mirrored_) {
+        CairoDrawingOn<Platform>::drawImage(target, source, 0, 0);
+        mirrored_ = source;
+        const cairo_rectangle_int_t all{0, 0, canvasWidth_, canvasHeight_};
+        cairo_region_union_rectangle(repaint_, &all);
+    } else {
+        cairo_region_union(canvasDrift_, mirroredDamage_);
+        CopyWithin(target, source, canvasDrift_);
+        cairo_region_union(repaint_, canvasDrift_);
+    }
+    cairo_region_subtract(canvasDrift_, canvasDrift_);
+    cairo_region_subtract(mirroredDamage_, mirroredDamage_);
+}
+
+void GtkPlatform::freeImage(Image* image)
+{
+    if (image != nullptr && image == mirrored_) mirrored_ = nullptr;
+    CairoDrawingOn<Platform>::freeImage(image);
+}
+
 void GtkPlatform::endDraw(Image* target)
 {
     CairoDrawingOn<Platform>::endDraw(target);
-    if (target != nullptr && target == canvas_ && canvasWidget_ != nullptr) gtk_widget_queue_draw(canvasWidget_);
+    if (target == nullptr || target != canvas_ || canvasWidget_ == nullptr) return;
+    const cairo_rectangle_int_t all{0, 0, canvasWidth_, canvasHeight_};
+    cairo_region_intersect_rectangle(repaint_, &all);
+    if (!cairo_region_is_empty(repaint_)) gtk_widget_queue_draw_region(canvasWidget_, repaint_);
+    cairo_region_subtract(repaint_, repaint_);
 }
 
 void GtkPlatform::show()

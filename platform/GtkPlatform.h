@@ -35,8 +35,12 @@ public:
     void removeTimer(int id) override;
     Event waitEvent() override;
 
-    // Ending a drawing on the canvas queues the window's redraw.
+    // Ending a drawing on the canvas queues the repaint of what changed.
     void endDraw(Image* target) override;
+    void fillRect(Image* target, int x, int y, int width, int height, Colour colour) override;
+    void drawImage(Image* target, const Image* source, int x, int y) override;
+    void drawImageAlpha(Image* target, const Image* source, int x, int y) override;
+    void freeImage(Image* image) override;
 
 private:
     struct Source {
@@ -45,6 +49,7 @@ private:
     };
 
     void show();
+    void noteWrite(const Image* target, int x, int y, int width, int height);
     void post(EventKind kind, int id = 0) { events_.push_back(Event{kind, id}); }
     GtkWidget* menuItem(const MenuItem& item);
 
@@ -66,6 +71,13 @@ private:
     int canvasWidth_ = 0;
     int canvasHeight_ = 0;
     bool leftPressed_ = false;
+    // The image last copied whole onto the canvas, where it has been drawn on
+    // since, where the canvas has been drawn on since, and what of the
+    // canvas awaits repainting.
+    const Image* mirrored_ = nullptr;
+    cairo_region_t* mirroredDamage_ = cairo_region_create();
+    cairo_region_t* canvasDrift_ = cairo_region_create();
+    cairo_region_t* repaint_ = cairo_region_create();
     std::deque<Event> events_;
     std::list<Source> menuSources_;
     struct Timer {

@@ -54,6 +54,87 @@ TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt)
     g_object_unref(shown);
 }
 
+// The canvas moves only what changed when the same image is copied onto it
+// again; whatever the mix of screens and letters, it must end up exactly as
+// plain drawing leaves it, and the window must show it.
+TEST_F(GtkPlatformTest, RepeatedCopiesOfAnImageLeaveTheCanvasAsPlainDrawingWould)
+{
+    CairoDrawing plain;
+    Image* reference = plain.createImage(640, 480);
+    Image* back = platform.createImage(640, 480);
+    Image* plainBack = plain.createImage(640, 480);
+    Image* other = platform.createImage(640, 480);
+    Image* plainOther = plain.createImage(640, 480);
+    Image* letter = platform.createImage(32, 32);
+    Image* plainLetter = plain.createImage(32, 32);
+    for (Image* image : {letter, plainLetter}) {
+        Drawing& drawing = image == letter ? static_cast<Drawing&>(platform) : plain;
+        drawing.fillRect(image, 0, 0, 32, 32, Colour{255, 128, 0});
+        drawing.fillRect(image, 8, 8, 16, 16, Colour{0, 0, 0});
+    }
+    auto windowShows = [this](const Image* expected) {
+        Pump(60);
+        GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(canvasWidget), 0, 0, 640, 480);
+        if (shown == nullptr) return -1;
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const guchar* at = gdk_pixbuf_get_pixels(shown) + y * gdk_pixbuf_get_rowstride(shown) +
+                                   x * gdk_pixbuf_get_n_channels(shown);
+                wrong += !(Colour{at[0], at[1], at[2]} == CairoDrawing::pixel(expected, x, y));
+            }
+        }
+        g_object_unref(shown);
+        return wrong;
+    };
+    auto same = [](const Image* a, const Image* b) {
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (!(CairoDrawing::pixel(a, x, y) == CairoDrawing::pixel(b, x, y))) return false;
+            }
+        }
+        return true;
+    };
+    uint32_t state = 12345;
+    auto draw = [&state](int bound) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<uint32_t>(bound));
+    };
+    for (int step = 0; step < 60; ++step) {
+        const int kind = draw(4);
+        const Colour colour{static_cast<uint8_t>(draw(256)), static_cast<uint8_t>(draw(256)), 0};
+        const int x = draw(700) - 30, y = draw(540) - 30, w = draw(200), h = draw(200);
+        if (kind == 0) {
+            // A new screen composed in the image that the canvas mirrors.
+            platform.fillRect(back, x, y, w, h, colour);
+            plain.fillRect(plainBack, x, y, w, h, colour);
+        } else if (kind == 1) {
+            platform.fillRect(other, x, y, w, h, colour);
+            plain.fillRect(plainOther, x, y, w, h, colour);
+        }
+        const bool fromOther = kind == 1;
+        platform.beginDraw(canvas);
+        plain.beginDraw(reference);
+        platform.drawImage(canvas, fromOther ? other : back, 0, 0);
+        plain.drawImage(reference, fromOther ? plainOther : plainBack, 0, 0);
+        for (int letters = draw(4); letters > 0; --letters) {
+            const int lx = draw(680) - 20, ly = draw(520) - 20;
+            platform.drawImageAlpha(canvas, letter, lx, ly);
+            plain.drawImageAlpha(reference, plainLetter, lx, ly);
+        }
+        if (kind == 3) {
+            platform.fillRect(canvas, x, y, w, h, colour);
+            plain.fillRect(reference, x, y, w, h, colour);
+        }
+        platform.endDraw(canvas);
+        plain.endDraw(reference);
+        ASSERT_TRUE(same(canvas, reference)) << "after step " << step;
+        if (step % 6 == 5) ASSERT_EQ(windowShows(reference), 0) << "pixels shown wrongly after step " << step;
+    }
+    for (Image* image : {back, other, letter}) platform.freeImage(image);
+    for (Image* image : {reference, plainBack, plainOther, plainLetter}) plain.freeImage(image);
+}
+
 TEST_F(GtkPlatformTest, ReportsKeyReleasesAsVirtualKeyCodes)
 {
     // A key held down reports once, when let go; modifiers are keys too.
