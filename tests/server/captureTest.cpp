@@ -20,6 +20,8 @@ struct CaptureCase {
     bool pauseMidway;
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* out) { *out << c.name; }
+
 class Capture : public testing::TestWithParam<CaptureCase> {};
 
 TEST_P(Capture, FileHoldsLeadingSilenceThenTheRenderedSong) {

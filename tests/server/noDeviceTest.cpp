@@ -47,6 +47,8 @@ struct NoDeviceCase {
     const char* diskFile;
 };
 
+void PrintTo(const NoDeviceCase& c, std::ostream* out) { *out << c.name; }
+
 class NoDevice : public testing::TestWithParam<NoDeviceCase> {};
 
 TEST_P(NoDevice, StartFailsAndStopsOnlyTheMusic) {
