@@ -4,6 +4,8 @@
 #include "ServerTestSupport.h"
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -58,6 +60,24 @@ TEST(StartStop, DestroyRightAfterStop) {
         ASSERT_EQ(ymMusicSoundServerStop(music.get()), 0) << "round " << round;
     }
     EXPECT_GT(rendered, 0);
+}
+
+// SDL's audio start would by default turn SIGTERM into a quit event of its
+// own and the process would carry on; with the server running SIGTERM still
+// ends the process.
+TEST(StartStopDeathTest, SigtermStillEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useDiskDriver("/dev/null", 2);
+    const songbuilder::Bytes song = toneSong(10);
+    EXPECT_EXIT(
+        {
+            MusicPtr music = loadSong(song, true);
+            if (ymMusicSoundServerStart(music.get()) != 1) std::_Exit(2);
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace
