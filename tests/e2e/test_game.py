@@ -104,7 +104,14 @@ class Scenarios(unittest.TestCase):
         self.addCleanup(self.session.__exit__, None, None, None)
 
     def start(self, **kwargs):
-        return Game(self.session, GAME, self.artifacts, self._testMethodName, **kwargs)
+        """The game, once its first screen (level 1) is up."""
+        game = Game(self.session, GAME, self.artifacts, self._testMethodName, **kwargs)
+        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        return game
+
+    def quit(self, game):
+        game.quit_from_menu()
+        self.assertEqual(game.wait_exit(1), 0)
 
     def load_via_menu(self, game, level, load):
         target, board, gap, held = TOOLS.predict(level, load)
@@ -126,23 +133,19 @@ class Scenarios(unittest.TestCase):
         held = canvas.held_colours()
         self.assertNotIn(None, held, "the held block is four whole cells")
         self.assertNotEqual(held, (BLACK,) * 4)
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
 
     def test_menu_loads_level_thirteen_as_predicted(self):
         game = self.start()
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         target, board, gap, held = self.load_via_menu(game, 13, 1)
         canvas = game.wait_screen(lambda c: caption_shown(c, 13) and c, "LEVEL:13")
         self.assertTrue(canvas.shows_play(board, exact=True))
         self.assertTrue(canvas.shows_target(target, exact=True))
         self.assertEqual(canvas.held_colours(), codes_to_colours(held))
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
 
     def test_arrow_keys_move_the_gap(self):
         game = self.start()
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         target, board, gap, held = self.load_via_menu(game, 13, 1)
         # Left and Down hit the edges from the bottom-left; Up then proves
         # that they changed nothing: the screen shows exactly one move.
@@ -155,12 +158,10 @@ class Scenarios(unittest.TestCase):
         canvas = game.shot()
         self.assertTrue(canvas.shows_play(board, exact=True))
         self.assertEqual(canvas.held_colours(), codes_to_colours(held))
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
 
     def test_solving_wobbles_and_a_click_moves_on(self):
         game = self.start()
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         level = 2
         target, board, gap, held = self.load_via_menu(game, level, 1)
         game.click(400, 400)  # a click while playing changes nothing
@@ -185,35 +186,29 @@ class Scenarios(unittest.TestCase):
         canvas = game.wait_screen(lambda c: caption_shown(c, level + 1) and c.shows_play(next_board) and c,
                                   "the next level after the click")
         self.assertTrue(canvas.shows_target(next_target, exact=True))
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
 
     def test_keys_work_after_minimize_and_restore(self):
         game = self.start()
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         target, board, gap, held = self.load_via_menu(game, 13, 1)
         self.session.run("xdotool", "windowminimize", "--sync", str(game.window))
         self.session.run("xdotool", "windowactivate", "--sync", str(game.window))
         board, gap = move_gap(board, gap, "Up")
         game.key("Up")
         game.wait_screen(lambda c: c.shows_play(board), "a move after the restore, without a click")
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
 
     def test_close_box_ends_the_game(self):
         game = self.start()
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         self.session.run("wmctrl", "-i", "-c", "0x%08x" % game.window)
         self.assertEqual(game.wait_exit(1), 0)
 
     def test_sound_is_the_song_after_half_a_second_of_silence(self):
         audio = os.path.join(self.artifacts, "audio.raw")
         game = self.start(audio_file=audio)
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         # Let the stream run past its silent start into the song.
         wait_for(lambda: os.path.exists(audio) and os.path.getsize(audio) >= 4 * 44100, 10, "two seconds of audio")
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
         with open(audio, "rb") as f:
             captured = f.read()
         self.assertEqual(len(captured) % 2, 0)
@@ -234,13 +229,11 @@ class Scenarios(unittest.TestCase):
 
     def test_no_sound_device_plays_silently(self):
         game = self.start(extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         target, board, gap, held = self.load_via_menu(game, 13, 1)
         board, gap = move_gap(board, gap, "Right")
         game.key("Right")
         game.wait_screen(lambda c: c.shows_play(board), "a move without sound")
-        game.quit_from_menu()
-        self.assertEqual(game.wait_exit(1), 0)
+        self.quit(game)
 
     def test_no_display_is_reported(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -252,7 +245,6 @@ class Scenarios(unittest.TestCase):
 
     def test_storm_of_random_input(self):
         game = self.start()
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
         rng = random.Random(20261218)
         deadline = time.monotonic() + float(os.environ.get("VORNEXA_STORM_SECONDS", "60"))
         levels = {n: TOOLS.target(n) for n in range(1, 51)}
