@@ -129,7 +129,9 @@ TEST_F(GtkPlatformTest, RepeatedCopiesOfAnImageLeaveTheCanvasAsPlainDrawingWould
         platform.endDraw(canvas);
         plain.endDraw(reference);
         ASSERT_TRUE(same(canvas, reference)) << "after step " << step;
-        if (step % 6 == 5) ASSERT_EQ(windowShows(reference), 0) << "pixels shown wrongly after step " << step;
+        if (step % 6 == 5) {
+            ASSERT_EQ(windowShows(reference), 0) << "pixels shown wrongly after step " << step;
+        }
     }
     for (Image* image : {back, other, letter}) platform.freeImage(image);
     for (Image* image : {reference, plainBack, plainOther, plainLetter}) plain.freeImage(image);
