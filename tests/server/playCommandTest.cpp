@@ -138,7 +138,8 @@ public:
 
     // The exit status, or -1 when it does not exit within five seconds.
     int waitForExit() {
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (waitpid(child_, &status, WNOHANG) == child_) {
                 exited_ = true;
@@ -162,6 +163,7 @@ private:
         char chunk[4096];
         const ssize_t n = read(master_, chunk, sizeof chunk);
         if (n > 0) screen_.append(chunk, static_cast<std::size_t>(n));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the child has closed the terminal
     }
 
     int master_ = -1;
