@@ -212,20 +212,28 @@ class Scenarios(unittest.TestCase):
         with open(audio, "rb") as f:
             captured = f.read()
         self.assertEqual(len(captured) % 2, 0)
-        silence = 22050 * 2
+        # SDL plays its own silence, in whole device periods of 441 samples,
+        # while a freshly opened device has not yet been started; under load
+        # a period or two can slip out before the server's first buffer.
+        period, buffer = 441, 11025
+        extra = next((n for n in range(0, buffer, period) if captured[2 * (22050 + n)] | captured[2 * (22050 + n) + 1]), None)
+        self.assertIsNotNone(extra, "the song follows 22,050 zero samples and at most a few silent device periods")
+        silence = 2 * (22050 + extra)
         self.assertEqual(captured[:silence], bytes(silence), "22,050 zero samples first")
         played = len(captured) - silence
         # The server renders whole buffers of 11,025 samples, and a frame's
         # registers are written at the request that completes it, so render
         # in the same requests and compare what was played of them.
-        buffers = -(-played // (2 * 11025))
-        rendered = subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * 11025), "-o", "-"],
+        buffers = -(-played // (2 * buffer))
+        rendered = subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * buffer), "-o", "-"],
                                   capture_output=True, check=True).stdout[:played]
         self.assertEqual(len(rendered), played)
         first_difference = next((i for i in range(0, played, 2)
                                  if captured[silence + i:silence + i + 2] != rendered[i:i + 2]), None)
         self.assertIsNone(first_difference, "the captured stream is the song as ymtool renders it")
         self.assertNotEqual(rendered, bytes(played), "the song is not silent")
+        if extra:
+            print(f"sound: {extra} samples of device silence before the stream", file=sys.stderr)
 
     def test_no_sound_device_plays_silently(self):
         game = self.start(extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
