@@ -1,11 +1,11 @@
 // ymtool info: prints what the library tells about a song, as text or JSON.
 #include "Command.h"
+#include "SongFile.h"
 #include "ymMusic.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -145,15 +145,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ymtool info: no song given\nusage: ymtool info [--json] FILE\n");
         return ymtool::ExitBadArguments;
     }
-    std::unique_ptr<YmMusic, void (*)(YmMusic*)> music(ymMusicCreate(), ymMusicDestroy);
-    if (!music) {
-        std::fprintf(stderr, "ymtool info: out of memory\n");
-        return ymtool::ExitBadSong;
-    }
-    if (!ymMusicLoad(music.get(), song)) {
-        std::fprintf(stderr, "ymtool info: %s: %s\n", song, ymMusicGetLastError(music.get()));
-        return ymtool::ExitBadSong;
-    }
+    const ymtool::Music music = ymtool::openSong("info", song);
+    if (!music) return ymtool::ExitBadSong;
     SongInfo info{};
     ymMusicGetInfo(music.get(), &info);
     const bool seekable = ymMusicIsSeekable(music.get()) != 0;

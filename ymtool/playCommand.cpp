@@ -2,6 +2,7 @@
 // a live status line and takes keys (space pauses, arrows seek by 5 s, q
 // quits); without one it plays to the end. Ctrl-C and SIGTERM stop cleanly.
 #include "Command.h"
+#include "SongFile.h"
 #include "ymMusic.h"
 
 #include <poll.h>
@@ -225,15 +226,8 @@ int run(int argc, char** argv) {
     }
     if (!song) return badArguments("%s", "no song given");
 
-    std::unique_ptr<YmMusic, void (*)(YmMusic*)> music(ymMusicCreate(), ymMusicDestroy);
-    if (!music) {
-        std::fprintf(stderr, "ymtool play: out of memory\n");
-        return ymtool::ExitBadSong;
-    }
-    if (!ymMusicLoad(music.get(), song)) {
-        std::fprintf(stderr, "ymtool play: %s: %s\n", song, ymMusicGetLastError(music.get()));
-        return ymtool::ExitBadSong;
-    }
+    const ymtool::Music music = ymtool::openSong("play", song);
+    if (!music) return ymtool::ExitBadSong;
     ymMusicSetLoopMode(music.get(), loop ? 1 : 0);
     SongInfo info{};
     ymMusicGetInfo(music.get(), &info);

@@ -1,5 +1,6 @@
 // ymtool render: plays a song through ymMusicCompute into a WAV or raw file.
 #include "Command.h"
+#include "SongFile.h"
 #include "SampleWriter.h"
 #include "ymMusic.h"
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,15 +118,8 @@ int run(int argc, char** argv) {
     Options o;
     if (const int status = parse(argc, argv, o)) return status;
 
-    std::unique_ptr<YmMusic, void (*)(YmMusic*)> music(ymMusicCreate(), ymMusicDestroy);
-    if (!music) {
-        std::fprintf(stderr, "ymtool render: out of memory\n");
-        return ymtool::ExitBadSong;
-    }
-    if (!ymMusicLoad(music.get(), o.song)) {
-        std::fprintf(stderr, "ymtool render: %s: %s\n", o.song, ymMusicGetLastError(music.get()));
-        return ymtool::ExitBadSong;
-    }
+    const ymtool::Music music = ymtool::openSong("render", o.song);
+    if (!music) return ymtool::ExitBadSong;
     ymMusicSetLoopMode(music.get(), o.loop ? 1 : 0);
     ymMusicSetLowpassFiler(music.get(), o.lowpass ? 1 : 0);
     if (o.seek) ymMusicSeek(music.get(), o.seekMs);
