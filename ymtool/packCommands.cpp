@@ -1,6 +1,7 @@
 // ymtool pack / unpack: writes a song as a one-member "-lh5-" LHA archive,
 // and unpacks such a member by the rules every load applies.
 #include "Command.h"
+#include "LhaMember.h"
 #include "LzhDepacker.h"
 #include "LzhPacker.h"
 #include "YmMusic.h"
@@ -98,26 +99,17 @@ int runPack(int argc, char** argv) {
     return ymtool::ExitOk;
 }
 
-uint32_t readLittleEndian32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 // The first member of a level-0 "-lh5-" archive, unpacked; null and a
 // message when the data are no such member or do not unpack.
 const char* unpackMember(const std::vector<uint8_t>& archive, std::vector<uint8_t>& song) {
-    if (archive.size() < 22 || archive[0] == 0 || std::memcmp(&archive[2], "-lh5-", 5) != 0 ||
-        archive.size() < 24u + archive[21])
-        return "not an LHA archive with a -lh5- member";
-    if (archive[20] != 0) return "LHARC Header must be 0 !";
-    const size_t dataOffset = 24u + archive[21];
-    const uint32_t unpackedSize = readLittleEndian32(&archive[11]);
-    if (unpackedSize > kMaxSongBytes) return "MALLOC Failed !";
-    const uint32_t packedSize =
-        std::min<uint32_t>(readLittleEndian32(&archive[7]), static_cast<uint32_t>(archive.size() - dataOffset));
-    song.resize(unpackedSize);
+    const LhaMember member = findLhaMember(archive.data(), static_cast<uint32_t>(archive.size()));
+    if (member.kind == LhaMember::NoMember) return "not an LHA archive with a -lh5- member";
+    if (member.kind == LhaMember::WrongLevel) return "LHARC Header must be 0 !";
+    if (member.unpackedSize > kMaxSongBytes) return "MALLOC Failed !";
+    song.resize(member.unpackedSize);
     auto depacker = std::make_unique<LzhDepacker>();
-    if (!depacker->unpack(&archive[dataOffset], static_cast<int32_t>(packedSize), song.data(),
-                          static_cast<int32_t>(unpackedSize)))
+    if (!depacker->unpack(&archive[member.dataOffset], static_cast<int32_t>(member.packedSize), song.data(),
+                          static_cast<int32_t>(member.unpackedSize)))
         return "LH5 Depacking Error !";
     return nullptr;
 }
