@@ -20,6 +20,9 @@ struct DumpCase {
     const char* comment;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.tag << ", " << c.frames << " frames"; }
+
 class RegisterDumpTest : public testing::TestWithParam<DumpCase> {};
 
 TEST_P(RegisterDumpTest, DecodesFramesTextsAndLabels) {
@@ -75,6 +78,9 @@ struct HeaderCase {
     std::vector<Bytes> drumsAfter;
     uint32_t loop;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.tag << ", attributes " << c.attributes; }
 
 class HeaderDumpTest : public testing::TestWithParam<HeaderCase> {};
 
@@ -206,6 +212,9 @@ struct TrackerCase {
     uint32_t attributesAfter;
     int32_t freqShift;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TrackerCase& c, std::ostream* os) { *os << c.tag << ", " << c.voices << " voices"; }
 
 class TrackerDecodeTest : public testing::TestWithParam<TrackerCase> {};
 

@@ -48,6 +48,9 @@ struct FailureCase {
     const char* message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadFailureTest : public testing::TestWithParam<FailureCase> {};
 
 // Each refused song leaves the object empty even when a song was loaded

@@ -80,6 +80,9 @@ struct BadSource {
     const char* message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadSource& c, std::ostream* os) { *os << c.message; }
+
 class SongCompilerErrors : public ::testing::TestWithParam<BadSource> {};
 
 TEST_P(SongCompilerErrors, NameTheLineAndTheFault) {
