@@ -3,11 +3,7 @@
 #include <cstddef>
 
 #include "ymMusic.h"
-
-namespace vornexa_data {
-extern const unsigned char song_lzh[];
-extern const std::size_t song_lzh_size;
-}  // namespace vornexa_data
+#include "embedded_song_lzh.h"
 
 namespace vornexa {
 

@@ -1,11 +1,7 @@
 #include "LevelTable.h"
+#include "embedded_level_table.h"
 
 #include <cstddef>
-
-namespace vornexa_data {
-extern const unsigned char level_table[];
-extern const std::size_t level_table_size;
-}  // namespace vornexa_data
 
 namespace vornexa {
 

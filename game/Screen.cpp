@@ -1,12 +1,8 @@
 #include "Screen.h"
+#include "embedded_font_png.h"
 
 #include <cmath>
 #include <cstdio>
-
-namespace vornexa_data {
-extern const unsigned char font_png[];
-extern const std::size_t font_png_size;
-}  // namespace vornexa_data
 
 namespace vornexa {
 namespace {

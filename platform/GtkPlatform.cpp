@@ -1,11 +1,7 @@
 #include "GtkPlatform.h"
+#include "embedded_icon_png.h"
 
 #include <cstddef>
-
-namespace vornexa_data {
-extern const unsigned char icon_png[];
-extern const std::size_t icon_png_size;
-}  // namespace vornexa_data
 
 namespace vornexa {
 

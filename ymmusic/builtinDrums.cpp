@@ -1,13 +1,9 @@
 // Locates each built-in drum inside the embedded sample data.
 #include "builtinDrums.h"
+#include "embedded_builtin_drums.h"
 
 #include <array>
 #include <cstddef>
-
-namespace vornexa_data {
-extern const unsigned char builtin_drums[];
-extern const std::size_t builtin_drums_size;
-}  // namespace vornexa_data
 
 namespace {
 

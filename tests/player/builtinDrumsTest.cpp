@@ -1,15 +1,11 @@
 // The built-in drums lie one after the other inside the embedded data.
 #include "builtinDrums.h"
+#include "embedded_builtin_drums.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
-
-namespace vornexa_data {
-extern const unsigned char builtin_drums[];
-extern const std::size_t builtin_drums_size;
-}  // namespace vornexa_data
 
 TEST(BuiltinDrums, FillTheEmbeddedDataInOrder) {
     ASSERT_EQ(vornexa_data::builtin_drums_size, 24757u);

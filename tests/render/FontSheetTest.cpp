@@ -1,3 +1,5 @@
+#include "embedded_font_png.h"
+
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -5,11 +7,6 @@
 #include <array>
 #include <cstring>
 #include <vector>
-
-namespace vornexa_data {
-extern const unsigned char font_png[];
-extern const std::size_t font_png_size;
-}  // namespace vornexa_data
 
 namespace {
 

@@ -1,17 +1,13 @@
 #include "CairoDrawing.h"
 #include "PngDecode.h"
 #include "Screen.h"
+#include "embedded_font_png.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-namespace vornexa_data {
-extern const unsigned char font_png[];
-extern const std::size_t font_png_size;
-}  // namespace vornexa_data
 
 namespace vornexa {
 namespace {

@@ -8,11 +8,7 @@
 
 #include "BackgroundMusic.h"
 #include "ymMusic.h"
-
-namespace vornexa_data {
-extern const unsigned char song_lzh[];
-extern const std::size_t song_lzh_size;
-}  // namespace vornexa_data
+#include "embedded_song_lzh.h"
 
 namespace {
 
