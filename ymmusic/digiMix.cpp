@@ -6,8 +6,17 @@
 #include <cstring>
 
 namespace {
+
 constexpr uint32_t kMixOutputRate = 44100;
+
+// Points the renderer at block's samples, length and step.
+void enterBlock(YmMusic& music, const MixBlock& block) {
+    music.mixSampleCursor = music.mixSamples + block.sampleStart;
+    music.mixSampleEnd = block.sampleLength * 4096u;
+    music.mixSampleStep = block.blockRate * 4096u / kMixOutputRate;
 }
+
+}  // namespace
 
 void YmMusic::advanceMixBlock() {
     if (mixBlockCount <= 0) return;
@@ -20,10 +29,7 @@ void YmMusic::advanceMixBlock() {
         }
         mixRepeatsLeft = mixBlocks[currentMixBlock].repeatCount;
     }
-    const MixBlock& block = mixBlocks[currentMixBlock];
-    mixSampleCursor = mixSamples + block.sampleStart;
-    mixSampleEnd = block.sampleLength * 4096u;
-    mixSampleStep = block.blockRate * 4096u / kMixOutputRate;
+    enterBlock(*this, mixBlocks[currentMixBlock]);
     mixSamplePos &= 0xFFF;
 }
 
@@ -79,9 +85,7 @@ void YmMusic::seekDigiMix(uint32_t timeMs) {
         if (start > timeMs || timeMs >= end) continue;
         const MixBlock& block = mixBlocks[timeKeys[i].blockIndex];
         currentMixBlock = timeKeys[i].blockIndex;
-        mixSampleCursor = mixSamples + block.sampleStart;
-        mixSampleEnd = block.sampleLength * 4096u;
-        mixSampleStep = block.blockRate * 4096u / kMixOutputRate;
+        enterBlock(*this, block);
         const uint64_t into = static_cast<uint64_t>(block.sampleLength) * (timeMs - start) / (end - start);
         mixSamplePos = static_cast<uint32_t>(into) * 4096u;
         mixRepeatsLeft = timeKeys[i].repeatsLeft;
