@@ -26,23 +26,23 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_supp
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 echo "== unit tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DVORNEXA_SANITIZE=address,undefined -DVORNEXA_BENCH=OFF
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVORNEXA_SANITIZE=address,undefined
 cmake --build build/asan -j "$jobs"
 run_ctest build/asan -LE 'tsan|e2e|bench|fuzz|install'
 
 echo "== release build: benchmark smoke runs, install check, end-to-end tests"
-configure build/release -DCMAKE_BUILD_TYPE=Release
+configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVORNEXA_BENCHMARKS=ON
 cmake --build build/release -j "$jobs"
 run_ctest build/release -L 'bench|install'
 ctest --test-dir build/release -L e2e --output-on-failure --timeout 900
 
 echo "== threaded tests (ThreadSanitizer)"
-configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNEXA_SANITIZE=thread -DVORNEXA_BENCH=OFF
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVORNEXA_SANITIZE=thread
 cmake --build build/tsan -j "$jobs" --target tsan_tests
 run_ctest build/tsan -L tsan
 
 echo "== fuzzers"
 configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVORNEXA_FUZZ=ON -DVORNEXA_SANITIZE=address,undefined -DVORNEXA_BENCH=OFF
+  -DBUILD_TESTING=ON -DVORNEXA_FUZZ=ON -DVORNEXA_SANITIZE=address,undefined
 cmake --build build/fuzz -j "$jobs" --target fuzz_targets
 run_ctest build/fuzz -L fuzz

@@ -60,10 +60,10 @@ int GameShell::Run()
 bool GameShell::StartUp()
 {
     currentLevel_ = 1;
-    if (!platform_.openWindow(kWindowWidth, kWindowHeight, "Vornexa")) {
+    if (!platform_.openWindow(kScreenWidth, kScreenHeight, "Vornexa")) {
         return false;
     }
-    Image* canvas = platform_.createCanvas(kWindowWidth, kWindowHeight);
+    Image* canvas = platform_.createCanvas(kScreenWidth, kScreenHeight);
     view_.CreateImages(canvas);
     // The first scramble draws from the clock-seeded generator; every later
     // one follows from the fixed seed.

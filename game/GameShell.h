@@ -14,8 +14,6 @@ namespace vornexa {
 
 enum class GameState : int32_t { Playing = 0, Solved = 1 };
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 constexpr int kCongratulationTimer = 123;
 constexpr int kCongratulationPeriodMs = 20;
 constexpr int kQuitItem = 60;

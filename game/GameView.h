@@ -8,6 +8,10 @@
 
 namespace vornexa {
 
+// The canvas, and every picture composed for it.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
 class GameView {
 public:
     virtual ~GameView() = default;

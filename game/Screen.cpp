@@ -51,9 +51,8 @@ void Screen::CreateImages(Image* canvas) {
 }
 
 void Screen::FillSineTable() {
-    constexpr double kPi = 3.141592653589793;
     for (int i = 0; i < 256; ++i) {
-        sineTable_[i] = static_cast<uint8_t>(static_cast<int32_t>((std::sin(i * kPi / 128) + 1.0) * 63.0));
+        sineTable_[i] = static_cast<uint8_t>(static_cast<int32_t>((std::sin(i * std::numbers::pi / 128) + 1.0) * 63.0));
     }
     wobblePhase_ = 0;
 }

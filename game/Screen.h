@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Board.h"
+#include "GameView.h"
 #include "Platform.h"
 
 #include <array>
@@ -10,8 +11,6 @@
 
 namespace vornexa {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kGlyphSize = 32;
 
 // The colour of a cell code from its low four bits: bit 3 gives intensity 255

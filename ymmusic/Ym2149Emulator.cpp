@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,8 +34,6 @@ constexpr uint8_t kEnvelopeShapeTable[16][4][2] = {
 constexpr uint32_t kMaskOff = 0xFFFFu;
 constexpr int32_t kBlock = 256;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Taylor series of cos(x) for x in [-pi, pi]; 30 terms are exact to double
 // precision there.
 constexpr double cosine(double x) {
@@ -56,8 +55,8 @@ struct SinusLevels {
 constexpr SinusLevels makeSinusLevels() {
     SinusLevels table{};
     for (int p = 0; p < 64; ++p) {
-        double phase = 2.0 * kPi * p / 64.0;
-        if (phase > kPi) phase -= 2.0 * kPi;
+        double phase = 2.0 * std::numbers::pi * p / 64.0;
+        if (phase > std::numbers::pi) phase -= 2.0 * std::numbers::pi;
         const int shape = static_cast<int>(256.0 * (1.0 - cosine(phase)) / 2.0 + 0.5);
         for (int l = 0; l < 16; ++l) table.level[l][p] = static_cast<uint8_t>((l * shape + 128) >> 8);
     }

@@ -1,13 +1,15 @@
 // Sample output of "ymtool render".
 #include "SampleWriter.h"
 
+#include "ymMusic.h"
+
 #include <cerrno>
 #include <cstring>
 
 namespace ymtool {
 namespace {
 
-constexpr uint32_t kSampleRate = 44100;
+constexpr uint32_t kSampleRate = YM_SAMPLE_RATE;
 constexpr uint32_t kWavHeaderBytes = 44;
 
 void putLe16(uint8_t* p, uint16_t v) {

@@ -1,22 +1,46 @@
 #!/usr/bin/env bash
 # check_install.sh BUILD_DIR PREFIX CLIENT_SOURCE
+# Installs into PREFIX, checks the files and the exported symbols, and builds
+# and runs the client through pkg-config and through find_package.
 set -euo pipefail
 build=$1 prefix=$2 client=$3
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in include/ymMusic.h include/ymTypes.h lib/libymmusic.so lib/pkgconfig/ymmusic.pc; do
+for file in include/ymmusic/ymMusic.h include/ymmusic/ymTypes.h lib/libymmusic.so lib/pkgconfig/ymmusic.pc \
+            lib/cmake/ymmusic/ymmusicConfig.cmake lib/cmake/ymmusic/ymmusicConfigVersion.cmake; do
   [ -e "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 
-# Only the ymMusic family leaves the shared library.
-exported=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '$2 ~ /^[TDBRVW]$/ {print $3}')
-stray=$(printf '%s\n' "$exported" | grep -v '^ymMusic' || true)
-if [ -n "$stray" ]; then
-  echo "symbols exported besides ymMusic*:"; printf '%s\n' "$stray"; exit 1
+# Exactly the library's functions leave the shared library.
+expected=$(sort <<'NAMES'
+ymMusicCreate
+ymMusicDestroy
+ymMusicLoad
+ymMusicLoadMemory
+ymMusicGetLastError
+ymMusicGetInfo
+ymMusicCompute
+ymMusicSetLoopMode
+ymMusicSetLowpassFiler
+ymMusicGetRegister
+ymMusicPlay
+ymMusicPause
+ymMusicStop
+ymMusicRestart
+ymMusicIsSeekable
+ymMusicGetPos
+ymMusicSeek
+ymMusicSoundServerStart
+ymMusicSoundServerStop
+NAMES
+)
+exported=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort)
+if [ "$exported" != "$expected" ]; then
+  echo "exported symbols differ from the library's functions:"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$exported") || true
+  exit 1
 fi
-count=$(printf '%s\n' "$exported" | grep -c '^ymMusic')
-[ "$count" -eq 19 ] || { echo "expected 19 ymMusic functions, found $count:"; printf '%s\n' "$exported"; exit 1; }
 
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 work=$(mktemp -d)
@@ -25,3 +49,9 @@ trap 'rm -rf "$work"' EXIT
 cc -std=c99 -Wall -Wextra -Werror -pedantic "$client" $(pkg-config --cflags --libs ymmusic) -o "$work/client"
 echo '#include <ymMusic.h>' | c++ -std=c++20 -Wall -Wextra -Werror -x c++ -fsyntax-only $(pkg-config --cflags ymmusic) -
 LD_LIBRARY_PATH="$prefix/lib" "$work/client"
+
+# The same program through find_package(ymmusic) and ymmusic::ymmusic.
+cmake -S "$(dirname "$0")/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCLIENT_SOURCE="$client" -DCMAKE_C_FLAGS="-std=c99 -Wall -Wextra -Werror -pedantic" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+LD_LIBRARY_PATH="$prefix/lib" "$work/consumer/client"

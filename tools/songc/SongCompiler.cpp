@@ -1,21 +1,24 @@
 #include "SongCompiler.h"
 
 #include "FrameSequencer.h"
+#include "SongBuilder.h"
 #include "SongParser.h"
-#include "Ym6Writer.h"
 
 namespace songc {
 
+// A "YM6!" song with the frames stored register by register, no digidrums
+// and no extra header data.
 std::vector<uint8_t> CompileSong(const std::string& text) {
     const Song song = ParseSong(text);
-    Ym6Header header;
-    header.clockHz = song.clockHz;
-    header.frameRate = static_cast<uint16_t>(song.frameRate);
-    header.loopFrame = 0;
-    header.title = song.title;
-    header.author = song.author;
-    header.comment = song.comment;
-    return WriteYm6(header, SequenceFrames(song));
+    songbuilder::HeaderDump ym6;
+    ym6.clock = song.clockHz;
+    ym6.frameRate = static_cast<uint16_t>(song.frameRate);
+    ym6.loopFrame = 0;
+    ym6.title = song.title;
+    ym6.author = song.author;
+    ym6.comment = song.comment;
+    ym6.frames = SequenceFrames(song);
+    return ym6.build();
 }
 
 }  // namespace songc

@@ -22,6 +22,11 @@
 extern "C" {
 #endif
 
+/* Every sample the library makes is signed 16-bit mono at this rate. */
+#define YM_SAMPLE_RATE 44100
+/* Largest song a load accepts, in bytes, packed or unpacked. */
+#define YM_MAX_SONG_BYTES (64u * 1024u * 1024u)
+
 typedef struct YmMusic YmMusic;
 
 /* Filled by ymMusicGetInfo. The texts stay owned by the object and are valid

@@ -1,0 +1,72 @@
+// One refill of the sound server: ymMusicCompute for a buffer of 11,025
+// samples (250 ms), which must take far less than the 250 ms the other
+// queued buffer lasts. Songs of the game's kind: YM6 at 50 Hz, the game's
+// own song and a plain one without effects.
+#include "ymMusic.h"
+
+#include "SongBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRefill = 11025;
+
+using MusicPtr = std::unique_ptr<YmMusic, void (*)(YmMusic*)>;
+
+songbuilder::Bytes plainYm6() {
+    songbuilder::HeaderDump song;
+    for (int f = 0; f < 3000; ++f) {
+        songbuilder::Frame16 p{};
+        p[0] = static_cast<uint8_t>(40 + f * 13 % 200);
+        p[2] = static_cast<uint8_t>(90 + f * 29 % 150);
+        p[3] = 1;
+        p[4] = static_cast<uint8_t>(200 - f % 60);
+        p[6] = static_cast<uint8_t>(f % 31);
+        p[7] = 0x30;  // three tones, noise on A
+        p[8] = 15;
+        p[9] = static_cast<uint8_t>(8 + f % 8);
+        p[10] = 12;
+        p[13] = 0xFF;
+        song.frames.push_back(p);
+    }
+    return song.build();
+}
+
+void refill(benchmark::State& state, MusicPtr music) {
+    ymMusicSetLoopMode(music.get(), 1);
+    ymMusicPlay(music.get());
+    std::vector<YmS16> buffer(kRefill);
+    for (auto _ : state) {
+        ymMusicCompute(music.get(), buffer.data(), kRefill);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRefill);
+}
+
+void BM_RefillGameSong(benchmark::State& state) {
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    if (!ymMusicLoad(music.get(), VORNEXA_SOURCE_DIR "/game/assets/song.lzh")) {
+        state.SkipWithError("the game's song does not load");
+        return;
+    }
+    refill(state, std::move(music));
+}
+BENCHMARK(BM_RefillGameSong)->Unit(benchmark::kMicrosecond);
+
+void BM_RefillPlainYm6(benchmark::State& state) {
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    const songbuilder::Bytes song = plainYm6();
+    if (!ymMusicLoadMemory(music.get(), song.data(), static_cast<YmU32>(song.size()))) {
+        state.SkipWithError("the song does not load");
+        return;
+    }
+    refill(state, std::move(music));
+}
+BENCHMARK(BM_RefillPlainYm6)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "MusicFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace formats_test;
+using namespace songbuilder;
+
+// Loads replace every buffer that rendering reads; with a render running on
+// another thread (as the sound server does) they must wait for it, never
+// mix with it.
+TEST(ConcurrentLoad, LoadsWhileAnotherThreadRenders) {
+    HeaderDump ym6;
+    ym6.frames = patternFrames<16>(50);
+    ym6.drums = {Bytes(300, 0x80)};
+    MixSong mix;
+    mix.samples = Bytes(4000, 0x10);
+    mix.blocks = {{0, 4000, 3, 22050}};
+    TrackerSong tracker;
+    tracker.samples = {{Bytes(500, 0xC0), 100, {}}};
+    tracker.lines = std::vector<std::vector<TrackerCell>>(20, {TrackerCell{0, 63, true, 440}});
+    RegisterDump ym3;
+    ym3.frames = patternFrames<14>(30);
+    const Bytes songs[] = {ym6.build(), mix.build(), tracker.build(), ym3.build(), Bytes{'Y', 'M', '4', '!'}};
+
+    auto music = newMusic();
+    ymMusicSetLoopMode(music.get(), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> renders{0};
+    std::thread renderer([&] {
+        std::vector<YmS16> buffer(441);
+        while (!done.load()) {
+            const YmBool playing = ymMusicCompute(music.get(), buffer.data(), static_cast<YmS32>(buffer.size()));
+            EXPECT_TRUE(playing == 0 || playing == 1);
+            renders.fetch_add(1);
+        }
+    });
+
+    for (int round = 0; round < 40; ++round) {
+        const Bytes& song = songs[round % 5];
+        const bool loaded = loadBytes(music.get(), song);
+        EXPECT_EQ(loaded, round % 5 != 4) << "round " << round << ": " << music->lastError;
+        // Let the renderer run between loads.
+        const int seen = renders.load();
+        while (renders.load() < seen + 2) std::this_thread::yield();
+    }
+    done.store(true);
+    renderer.join();
+    EXPECT_FALSE(music->loaded());  // the last load was refused
+}
+
+}  // namespace

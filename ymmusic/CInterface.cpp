@@ -1,0 +1,126 @@
+// The exported ymMusic functions over the music object. None lets an
+// exception out; every call that renders, loads or moves the play position
+// holds the object's renderLock.
+#include "Messages.h"
+#include "MusicObject.h"
+#include "SongLoader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+using Guard = std::lock_guard<std::mutex>;
+
+}  // namespace
+
+extern "C" {
+
+YMMUSIC_API YmMusic* ymMusicCreate(void) {
+    try {
+        return new (std::nothrow) YmMusic();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+YMMUSIC_API void ymMusicDestroy(YmMusic* music) {
+    if (!music) return;
+    {
+        Guard guard(music->renderLock);
+        music->stop();
+    }
+    delete music;
+}
+
+YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName) {
+    Guard guard(music->renderLock);
+    music->unload();
+    std::FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
+    if (!file) {
+        music->lastError = kErrFileNotFound;
+        return 0;
+    }
+    DecodeResult result = loadSongFile(file);
+    std::fclose(file);
+    return music->finishLoad(std::move(result)) ? 1 : 0;
+}
+
+YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size) {
+    Guard guard(music->renderLock);
+    music->unload();
+    return music->finishLoad(loadSongMemory(data, size)) ? 1 : 0;
+}
+
+YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music) { return music->lastError; }
+
+YMMUSIC_API void ymMusicGetInfo(YmMusic* music, SongInfo* info) {
+    if (!info) return;
+    const Song* song = music->song.get();
+    info->title = song ? song->title.c_str() : nullptr;
+    info->author = song ? song->author.c_str() : nullptr;
+    info->comment = song ? song->comment.c_str() : nullptr;
+    info->formatName = song ? song->formatName.c_str() : nullptr;
+    info->playerName = song ? song->playerName.c_str() : nullptr;
+    info->durationMs = static_cast<YmS32>(music->lengthMs());
+    info->durationSeconds = info->durationMs / 1000;
+}
+
+YMMUSIC_API YmBool ymMusicCompute(YmMusic* music, YmS16* buffer, YmS32 count) {
+    Guard guard(music->renderLock);
+    if (!music->loaded() || music->paused.load(relaxed) || music->endReached) {
+        if (count > 0) std::memset(buffer, 0, static_cast<std::size_t>(count) * sizeof(YmS16));
+        return music->endReached ? 0 : 1;
+    }
+    if (count > 0) music->render(buffer, count);
+    return 1;
+}
+
+YMMUSIC_API YmBool ymMusicSetLoopMode(YmMusic* music, YmBool loop) {
+    music->loopMode.store(loop, relaxed);
+    return loop;
+}
+
+YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on) {
+    music->chip.lowpassOn.store(on, relaxed);
+    return on;
+}
+
+YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg) {
+    Guard guard(music->renderLock);
+    return music->chip.getRegister(reg);
+}
+
+YMMUSIC_API void ymMusicPlay(YmMusic* music) { music->paused.store(0, relaxed); }
+
+YMMUSIC_API void ymMusicPause(YmMusic* music) { music->paused.store(1, relaxed); }
+
+YMMUSIC_API void ymMusicStop(YmMusic* music) {
+    Guard guard(music->renderLock);
+    music->stop();
+}
+
+YMMUSIC_API YmS32 ymMusicRestart(YmMusic* music) {
+    Guard guard(music->renderLock);
+    music->seek(0);
+    music->endReached = 0;
+    return 0;
+}
+
+YMMUSIC_API YmBool ymMusicIsSeekable(YmMusic* music) { return music->seekable() ? 1 : 0; }
+
+YMMUSIC_API YmU32 ymMusicGetPos(YmMusic* music) {
+    Guard guard(music->renderLock);
+    return music->positionMs();
+}
+
+YMMUSIC_API YmU32 ymMusicSeek(YmMusic* music, YmU32 timeMs) {
+    Guard guard(music->renderLock);
+    return music->seek(timeMs);
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+#include "DigiMixPlayer.h"
+
+#include <cstddef>
+#include <cstring>
+
+void DigiMixPlayer::start(const Song& song) {
+    song_ = &song;
+    currentBlock_ = -1;
+}
+
+// Points the renderer at block's samples, length and step.
+void DigiMixPlayer::enterBlock(const MixBlock& block) {
+    sampleCursor_ = song_->mixSamples.data() + block.sampleStart;
+    sampleEnd_ = block.sampleLength * 4096u;
+    sampleStep_ = block.blockRate * 4096u / static_cast<uint32_t>(YM_SAMPLE_RATE);
+}
+
+void DigiMixPlayer::advanceBlock() {
+    const auto& blocks = song_->mixBlocks;
+    const auto blockCount = static_cast<int32_t>(blocks.size());
+    if (blockCount <= 0) return;
+    --repeatsLeft_;
+    if (repeatsLeft_ <= 0) {
+        ++currentBlock_;
+        if (currentBlock_ >= blockCount) {
+            currentBlock_ = 0;
+            if (!state_.looping()) state_.endReached = 1;
+        }
+        repeatsLeft_ = blocks[static_cast<std::size_t>(currentBlock_)].repeatCount;
+    }
+    enterBlock(blocks[static_cast<std::size_t>(currentBlock_)]);
+    samplePosition_ &= 0xFFF;
+}
+
+void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
+    if (state_.endReached) return;
+    const auto silenceRest = [&](int32_t from) {
+        std::memset(buffer + from, 0, static_cast<std::size_t>(count - from) * sizeof(int16_t));
+    };
+    const auto blockCount = static_cast<int32_t>(song_->mixBlocks.size());
+    // A song with nothing to play: silent, and over at once without looping.
+    if (blockCount <= 0) {
+        if (!state_.looping()) state_.endReached = 1;
+        silenceRest(0);
+        return;
+    }
+    if (currentBlock_ == -1) {
+        repeatsLeft_ = -1;
+        advanceBlock();
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        // Empty blocks last no time: pass over them, but give up after a
+        // full round of plays in case every block is empty.
+        for (int32_t skipped = 0; sampleEnd_ < 4096; ++skipped) {
+            if (skipped > blockCount * 33) {
+                silenceRest(n);
+                return;
+            }
+            advanceBlock();
+            if (state_.endReached) {
+                silenceRest(n);
+                return;
+            }
+        }
+        const uint32_t i = samplePosition_ >> 12;
+        const int32_t a = static_cast<int8_t>(sampleCursor_[i]) * 256;
+        const int32_t b = i < (sampleEnd_ >> 12) - 1 ? static_cast<int8_t>(sampleCursor_[i + 1]) * 256 : a;
+        buffer[n] = static_cast<int16_t>(a + (((b - a) * static_cast<int32_t>(samplePosition_ & 0xFFF)) >> 12));
+        samplePosition_ += sampleStep_;
+        if (samplePosition_ >= sampleEnd_) {
+            advanceBlock();
+            if (state_.endReached) {
+                silenceRest(n + 1);
+                return;
+            }
+        }
+    }
+}
+
+uint32_t DigiMixPlayer::seek(uint32_t timeMs) {
+    const auto& keys = song_->timeKeys;
+    if (timeMs > song_->mixLengthMs) return 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const uint32_t start = keys[i].startMs;
+        const uint32_t end = i + 1 < keys.size() ? keys[i + 1].startMs : song_->mixLengthMs;
+        if (start > timeMs || timeMs >= end) continue;
+        const MixBlock& block = song_->mixBlocks[keys[i].blockIndex];
+        currentBlock_ = keys[i].blockIndex;
+        enterBlock(block);
+        const uint64_t into = static_cast<uint64_t>(block.sampleLength) * (timeMs - start) / (end - start);
+        samplePosition_ = static_cast<uint32_t>(into) * 4096u;
+        repeatsLeft_ = keys[i].repeatsLeft;
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Plays digi-mix songs: sample blocks one after the other, each a number of
+// times at its own rate, as one voice with linear interpolation.
+#pragma once
+
+#include "SongPlayer.h"
+
+class DigiMixPlayer final : public SongPlayer {
+public:
+    using SongPlayer::SongPlayer;
+
+    void start(const Song& song) override;
+    void render(int16_t* buffer, int32_t count) override;
+    void rewind() override { currentBlock_ = -1; }
+    uint32_t seek(uint32_t timeMs) override;
+    uint32_t positionMs() const override { return 0; }
+
+    int32_t currentBlock() const { return currentBlock_; }
+    uint32_t samplePosition() const { return samplePosition_; }
+    int32_t repeatsLeft() const { return repeatsLeft_; }
+
+private:
+    void enterBlock(const MixBlock& block);
+    void advanceBlock();
+
+    const Song* song_ = nullptr;
+    int32_t currentBlock_ = -1;
+    int32_t repeatsLeft_ = 0;
+    const uint8_t* sampleCursor_ = nullptr;
+    uint32_t sampleEnd_ = 0;   // 20.12
+    uint32_t sampleStep_ = 0;  // 20.12
+    // 20.12; a new block keeps only the fraction, also from the last song.
+    uint32_t samplePosition_ = 0;
+};

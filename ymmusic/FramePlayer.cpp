@@ -1,0 +1,159 @@
+#include "FramePlayer.h"
+
+#include "BuiltinDrums.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Clock of the effect timers, the prescaler settings of the MC68901 that
+// drove them (index 0 stops a timer).
+constexpr uint32_t kEffectTimerClock = 2457600;
+constexpr uint32_t timerPredivisors[8] = {0, 4, 10, 16, 50, 64, 100, 200};
+
+uint32_t timerCount(const uint8_t* p, int timerByte, int countByte) {
+    return timerPredivisors[p[timerByte] >> 5] * p[countByte];
+}
+
+}  // namespace
+
+uint32_t FramedPlayer::seek(uint32_t timeMs) {
+    if (timeMs >= song_->lengthMs()) timeMs = 0;
+    framePosition_ = static_cast<int32_t>(timeMs * song_->frameRate / 1000u);
+    return timeMs;
+}
+
+uint32_t FramedPlayer::positionMs() const {
+    if (song_->frameCount <= 0 || song_->frameRate == 0) return 0;
+    return static_cast<uint32_t>(framePosition_) * 1000u / song_->frameRate;
+}
+
+void FramePlayer::start(const Song& song) {
+    song_ = &song;
+    framePosition_ = 0;
+}
+
+void FramePlayer::stepFrame() {
+    const Song& song = *song_;
+    Ym2149Emulator& chip = state_.chip;
+    if (framePosition_ < 0) framePosition_ = 0;
+    if (framePosition_ >= song.frameCount) {
+        if (!state_.looping()) {
+            state_.endReached = 1;
+            chip.reset();
+            return;
+        }
+        // A loop frame outside the song falls back to the first frame.
+        framePosition_ = song.loopStartFrame < static_cast<uint32_t>(song.frameCount)
+                             ? static_cast<int32_t>(song.loopStartFrame)
+                             : 0;
+        if (framePosition_ >= song.frameCount) return;  // a song without frames
+    }
+    const uint8_t* p =
+        song.frames() + static_cast<std::size_t>(song.bytesPerFrame) * static_cast<std::size_t>(framePosition_);
+
+    for (int r = 0; r <= 10; ++r) chip.setRegister(r, p[r]);
+    chip.cancelTimerSid(0);
+    chip.cancelTimerSid(1);
+    chip.cancelTimerSid(2);
+    chip.cancelSyncBuzzer();
+
+    if (song.kind == KindYm2) {
+        if (p[13] != 0xFF) {
+            chip.setRegister(11, p[11]);
+            chip.setRegister(12, 0);
+            chip.setRegister(13, 10);
+        }
+        if (p[10] & 0x80) {
+            chip.setRegister(7, chip.getRegister(7) | 0x24);
+            const int n = p[10] & 0x7F;
+            if (p[12] != 0 && n < kBuiltinDrumCount) {
+                chip.triggerDrum(2, builtinDrumSamples(n), builtinDrumSize(n), kEffectTimerClock / p[12]);
+            }
+        }
+    } else {
+        chip.setRegister(11, p[11]);
+        chip.setRegister(12, p[12]);
+        if (p[13] != 0xFF) chip.setRegister(13, p[13]);
+        if (song.kind == KindYm6) {
+            applyYm6Effect(p, 1, 6, 14);
+            applyYm6Effect(p, 3, 8, 15);
+        } else if (song.kind == KindYm5) {
+            const int sidVoice = (p[1] >> 4) & 3;
+            if (sidVoice != 0) {
+                const uint32_t c = timerCount(p, 6, 14);
+                if (c != 0) chip.triggerTimerSid(sidVoice - 1, kEffectTimerClock / c, p[8 + sidVoice - 1] & 0x0F);
+            }
+            const int drumVoice = (p[3] >> 4) & 3;
+            if (drumVoice != 0) {
+                const int n = p[8 + drumVoice - 1] & 0x1F;
+                if (n < song.drumCount()) {
+                    const uint32_t c = timerCount(p, 8, 15);
+                    const DigiDrum& drum = song.drums[static_cast<std::size_t>(n)];
+                    if (c != 0) chip.triggerDrum(drumVoice - 1, drum.samples.data(), drum.size(), kEffectTimerClock / c);
+                }
+            }
+        }
+    }
+    ++framePosition_;
+}
+
+void FramePlayer::applyYm6Effect(const uint8_t* p, int codeByte, int timerByte, int countByte) {
+    Ym2149Emulator& chip = state_.chip;
+    const int code = p[codeByte] & 0xF0;
+    if ((code & 0x30) == 0) return;
+    const int v = ((code >> 4) & 3) - 1;
+    const uint32_t c = timerCount(p, timerByte, countByte);
+    if (c == 0) return;
+    const uint32_t f = kEffectTimerClock / c;
+    const int parameter = p[8 + v];
+    switch ((code >> 6) & 3) {
+        case 0:
+            chip.triggerTimerSid(v, f, parameter & 0x0F);
+            break;
+        case 1: {
+            const int n = parameter & 0x1F;
+            if (n < song_->drumCount()) {
+                const DigiDrum& drum = song_->drums[static_cast<std::size_t>(n)];
+                chip.triggerDrum(v, drum.samples.data(), drum.size(), f);
+            }
+            break;
+        }
+        case 2:
+            chip.triggerSinusSid(v, f, parameter & 0x0F);
+            break;
+        default:
+            chip.triggerSyncBuzzer(f, parameter & 0x0F);
+            break;
+    }
+}
+
+void FramePlayer::render(int16_t* buffer, int32_t count) {
+    const uint32_t frameRate = song_->frameRate;
+    // A song without a frame rate never advances; one faster than the output
+    // rate plays one frame per output sample.
+    if (frameRate == 0) {
+        std::memset(buffer, 0, static_cast<std::size_t>(count) * sizeof(int16_t));
+        return;
+    }
+    const uint32_t rawLength = static_cast<uint32_t>(YM_SAMPLE_RATE) / frameRate;
+    const int32_t frameLength = rawLength == 0 ? 1 : static_cast<int32_t>(rawLength);
+    // A leftover count from a song with longer frames completes the pending
+    // frame at once rather than running the split backwards.
+    if (samplesIntoFrame_ > frameLength) samplesIntoFrame_ = frameLength;
+    while (count > 0) {
+        int32_t k = frameLength - samplesIntoFrame_;
+        if (k > count) k = count;
+        samplesIntoFrame_ += k;
+        if (samplesIntoFrame_ >= frameLength) {
+            stepFrame();
+            samplesIntoFrame_ -= frameLength;
+        }
+        if (k > 0) {
+            state_.chip.render(buffer, k);
+            buffer += k;
+        }
+        count -= k;
+    }
+}

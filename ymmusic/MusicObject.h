@@ -1,0 +1,55 @@
+// The music object behind every ymMusic handle: the loaded song, the player
+// of its kind, the chip and the flags.
+#pragma once
+
+#include "DigiMixPlayer.h"
+#include "FramePlayer.h"
+#include "Song.h"
+#include "SongDecoder.h"
+#include "SongPlayer.h"
+#include "TrackerPlayer.h"
+#include "ymMusic.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+struct YmMusic : PlaybackState {
+    YmMusic() = default;
+    YmMusic(const YmMusic&) = delete;
+    YmMusic& operator=(const YmMusic&) = delete;
+
+    // Null while no song is loaded.
+    std::unique_ptr<Song> song;
+    // The player of the song's kind; null while no song is loaded.
+    SongPlayer* player = nullptr;
+    // A single store that another thread may make while a render runs.
+    std::atomic<int32_t> paused{1};
+    const char* lastError = "";
+
+    FramePlayer framePlayer{*this};
+    DigiMixPlayer digiMixPlayer{*this};
+    TrackerPlayer trackerPlayer{*this};
+
+    // Held by every exported call that renders, loads or moves the play
+    // position, so a renderer never sees a half-made change from another
+    // thread.
+    std::mutex renderLock;
+
+    bool loaded() const { return song != nullptr; }
+    bool seekable() const { return song && song->seekable(); }
+
+    // Paused, at the beginning of the song.
+    void stop();
+    // Stops and empties the object; every load begins with it.
+    void unload();
+    // Takes up a load's result: the song starts playing, or the object stays
+    // empty with the load's message.
+    bool finishLoad(DecodeResult result);
+    // Count > 0 samples of the loaded, playing song.
+    void render(int16_t* buffer, int32_t count) { player->render(buffer, count); }
+    uint32_t seek(uint32_t timeMs);
+    uint32_t positionMs() const;
+    uint32_t lengthMs() const { return song ? song->lengthMs() : 0; }
+};

@@ -1,0 +1,90 @@
+// A decoded song: everything a load read from the file, in the form the
+// players read it. A plain value that owns its data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum SongKind : int32_t {
+    KindYm2 = 0,
+    KindYm3 = 1,
+    KindYm5 = 3,
+    KindYm6 = 4,
+    KindTracker = 32,
+    KindDigiMix = 64,
+};
+
+enum : uint32_t {
+    AttrInterleaved = 1,
+    AttrSignedSamples = 2,
+    AttrFourBitDrums = 4,
+    AttrSeekable = 8,
+};
+
+// One digidrum of a YM5/YM6 song, or one sample of a tracker song.
+struct DigiDrum {
+    std::vector<uint8_t> samples;  // empty for a drum of size 0
+    uint32_t repeatLength = 0;     // tracker songs only
+
+    uint32_t size() const { return static_cast<uint32_t>(samples.size()); }
+};
+
+struct MixBlock {
+    uint32_t sampleStart;
+    uint32_t sampleLength;
+    uint16_t repeatCount;
+    uint16_t blockRate;
+};
+
+struct MixTimeKey {
+    uint32_t startMs;
+    uint16_t repeatsLeft;
+    uint16_t blockIndex;
+};
+
+struct Song {
+    SongKind kind = KindYm2;
+    uint32_t attributes = 0;
+    std::string title;
+    std::string author;
+    std::string comment;
+    std::string formatName;
+    std::string playerName;
+    uint32_t chipClock = 0;
+
+    // Register frames, or tracker lines, in frame order: frameCount rows of
+    // bytesPerFrame bytes starting at frameOffset in bytes.
+    std::vector<uint8_t> bytes;
+    std::size_t frameOffset = 0;
+    int32_t frameCount = 0;
+    int32_t bytesPerFrame = 0;
+    uint32_t frameRate = 0;
+    uint32_t loopStartFrame = 0;
+
+    // YM5/YM6 digidrums, or the samples of a tracker song.
+    std::vector<DigiDrum> drums;
+
+    // Digi-mix songs: blocks of signed 8-bit samples, and one time key per
+    // play of a block, in playing order.
+    std::vector<MixBlock> mixBlocks;
+    std::vector<uint8_t> mixSamples;
+    std::vector<MixTimeKey> timeKeys;
+    uint32_t mixLengthMs = 0;
+
+    // Tracker songs.
+    int32_t voiceCount = 0;
+    int32_t trackerFreqShift = 0;
+
+    const uint8_t* frames() const { return bytes.data() + frameOffset; }
+    int32_t drumCount() const { return static_cast<int32_t>(drums.size()); }
+    bool seekable() const { return (attributes & AttrSeekable) != 0; }
+    bool isDigiMix() const { return kind == KindDigiMix; }
+    bool isTracker() const { return kind == KindTracker; }
+    uint32_t lengthMs() const {
+        if (isDigiMix()) return mixLengthMs;
+        if (frameCount > 0 && frameRate > 0) return static_cast<uint32_t>(frameCount) * 1000u / frameRate;
+        return 0;
+    }
+};

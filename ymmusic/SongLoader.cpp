@@ -1,0 +1,51 @@
+#include "SongLoader.h"
+
+#include "Messages.h"
+#include "SongUnpacker.h"
+#include "ymMusic.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+DecodeResult failure(const char* message) {
+    DecodeResult result;
+    result.error = message;
+    return result;
+}
+
+DecodeResult unpackAndDecode(std::vector<uint8_t> bytes) {
+    if (const char* error = unpackArchivedSong(bytes)) return failure(error);
+    return decodeSong(std::move(bytes));
+}
+
+}  // namespace
+
+DecodeResult loadSongFile(std::FILE* file) {
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) return failure(kErrCorrupted);
+    if (static_cast<unsigned long>(length) > YM_MAX_SONG_BYTES) return failure(kErrNoMemory);
+    const auto size = static_cast<std::size_t>(length);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return failure(kErrNoMemory);
+    }
+    if (size && std::fread(bytes.data(), 1, size, file) != size) return failure(kErrCorrupted);
+    return unpackAndDecode(std::move(bytes));
+}
+
+DecodeResult loadSongMemory(const void* data, uint32_t size) {
+    if (size > YM_MAX_SONG_BYTES) return failure(kErrNoMemory);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return failure(kErrNoMemory);
+    }
+    if (size) std::memcpy(bytes.data(), data, size);
+    return unpackAndDecode(std::move(bytes));
+}

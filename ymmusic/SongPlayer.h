@@ -1,0 +1,45 @@
+// One player per song kind behind one interface: register frames played
+// through the chip, digi-mix blocks and tracker voices.
+#pragma once
+
+#include "Song.h"
+#include "Ym2149Emulator.h"
+#include "ymMusic.h"
+
+#include <atomic>
+#include <cstdint>
+
+// What the players work on besides their song: the chip, the loop mode and
+// the end of the song.
+struct PlaybackState {
+    Ym2149Emulator chip{2000000, 1, YM_SAMPLE_RATE};
+    // A single store that another thread may make while a render runs.
+    std::atomic<int32_t> loopMode{0};
+    int32_t endReached = 0;
+
+    bool looping() const { return loopMode.load(std::memory_order_relaxed) != 0; }
+};
+
+// A player lives as long as its music object. Like the chip, it keeps its
+// timing state from one song of its kind to the next; start() resets what a
+// new song restarts.
+class SongPlayer {
+public:
+    explicit SongPlayer(PlaybackState& state) : state_(state) {}
+    virtual ~SongPlayer() = default;
+    SongPlayer(const SongPlayer&) = delete;
+    SongPlayer& operator=(const SongPlayer&) = delete;
+
+    // Takes up a newly loaded song, which stays alive until the next start.
+    virtual void start(const Song& song) = 0;
+    // Fills count > 0 samples while the song has not ended.
+    virtual void render(int16_t* buffer, int32_t count) = 0;
+    // Back to the beginning of the song.
+    virtual void rewind() = 0;
+    // Moves to timeMs of a seekable song; the result as ymMusicSeek gives it.
+    virtual uint32_t seek(uint32_t timeMs) = 0;
+    virtual uint32_t positionMs() const = 0;
+
+protected:
+    PlaybackState& state_;
+};

@@ -1,0 +1,11 @@
+// The archive-member check of every load.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A song packed as the first member of an LHA archive (level-0 header,
+// "-lh5-") is replaced by its unpacked bytes; any other data stay as they
+// are. Null when the data are such a member, or a fixed text saying why the
+// member does not unpack (bytes then hold nothing of use). Never throws.
+const char* unpackArchivedSong(std::vector<uint8_t>& bytes);

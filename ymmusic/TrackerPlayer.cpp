@@ -1,0 +1,112 @@
+#include "TrackerPlayer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+constexpr int32_t kTrackerFrameSamples = 882;
+}  // namespace
+
+// The volume table shares full volume evenly between the voices: byte 128
+// is silence and voiceCount voices at volume 63 stay within 16 bits.
+void TrackerPlayer::start(const Song& song) {
+    song_ = &song;
+    framePosition_ = 0;
+    for (TrackerVoice& voice : voices_) voice.active = 0;
+    samplesLeft_ = 0;
+    const int32_t scale = (100 * 256) / (song.voiceCount * 100);
+    for (int32_t v = 0; v < 64; ++v)
+        for (int32_t s = 0; s < 256; ++s) volumeTable_[v][s] = static_cast<int16_t>((v * scale * (s - 128)) / 64);
+}
+
+void TrackerPlayer::stepFrame() {
+    const Song& song = *song_;
+    if (framePosition_ < 0 || framePosition_ >= song.frameCount) framePosition_ = 0;
+    if (song.frameCount <= 0) {
+        // No lines at all: the song is over at once unless it loops.
+        if (!state_.looping()) state_.endReached = 1;
+        return;
+    }
+    const uint8_t* line = song.frames() + static_cast<std::size_t>(framePosition_) *
+                                              static_cast<std::size_t>(song.voiceCount) * 4;
+    const int32_t voicesUsed = std::min(song.voiceCount, kMaxVoices);
+    for (int32_t v = 0; v < voicesUsed; ++v) {
+        const uint8_t* b = line + 4 * v;
+        TrackerVoice& voice = voices_[v];
+        const int32_t f = b[2] * 256 + b[3];
+        voice.frequency = f;
+        if (f == 0) {
+            voice.active = 0;
+            continue;
+        }
+        voice.volume = b[1] & 0x3F;
+        voice.loop = b[1] & 0x40;
+        // A sample number past the song's samples starts nothing; an empty
+        // sample plays nothing, so the voice falls silent.
+        if (b[0] != 0xFF && b[0] < song.drumCount()) {
+            const DigiDrum& sample = song.drums[b[0]];
+            voice.samples = sample.samples.data();
+            voice.size = sample.size();
+            voice.repeatLength = sample.repeatLength;
+            voice.position = 0;
+            voice.active = (sample.size() > 0 && voice.samples) ? 1 : 0;
+        }
+    }
+    ++framePosition_;
+    if (framePosition_ >= song.frameCount) {
+        if (!state_.looping()) state_.endReached = 1;
+        framePosition_ = 0;
+    }
+}
+
+void TrackerPlayer::mixVoice(int v, int16_t* buffer, int32_t count) {
+    TrackerVoice& voice = voices_[v];
+    if (!voice.active) return;
+    const int16_t* row = volumeTable_[voice.volume & 0x3F];
+    const double exactStep = static_cast<double>(voice.frequency) * 65536.0 *
+                             static_cast<double>(1u << (song_->trackerFreqShift & 31)) /
+                             static_cast<double>(YM_SAMPLE_RATE);
+    // Truncated toward zero, kept to its low 32 bits like any 32-bit step.
+    const uint32_t step = static_cast<uint32_t>(static_cast<int64_t>(exactStep));
+    const uint32_t end = voice.size * 65536u;
+    const uint32_t back = voice.repeatLength * 65536u;
+    const uint8_t* samples = voice.samples;
+    uint32_t position = voice.position;
+    for (int32_t k = 0; k < count; ++k) {
+        buffer[k] = static_cast<int16_t>(buffer[k] + row[samples[position >> 16]]);
+        position += step;
+        if (position >= end) {
+            if (!voice.loop || back == 0) {
+                voice.active = 0;
+                return;
+            }
+            position -= back;
+            // A step longer than the loop would leave the sample: wrap
+            // within the loop instead.
+            if (position >= end) {
+                const uint32_t loopStart = end - back;
+                position = loopStart + (position - loopStart) % back;
+            }
+        }
+    }
+    voice.position = position;
+}
+
+void TrackerPlayer::render(int16_t* buffer, int32_t count) {
+    std::memset(buffer, 0, static_cast<std::size_t>(count) * sizeof(int16_t));
+    if (state_.endReached) return;
+    const int32_t voicesUsed = std::min(song_->voiceCount, kMaxVoices);
+    while (count > 0) {
+        if (samplesLeft_ == 0) {
+            stepFrame();
+            if (state_.endReached) return;
+            samplesLeft_ = kTrackerFrameSamples;
+        }
+        const int32_t k = std::min(samplesLeft_, count);
+        samplesLeft_ -= k;
+        for (int32_t v = 0; v < voicesUsed; ++v) mixVoice(v, buffer, k);
+        buffer += k;
+        count -= k;
+    }
+}

@@ -1,0 +1,11 @@
+// Fixed texts of a failed member unpack. A song load reports them as they
+// are; ymtool unpack prints them as well.
+#pragma once
+
+namespace lha {
+
+inline constexpr char kErrHeaderLevel[] = "LHARC Header must be 0 !";
+inline constexpr char kErrUnpackMemory[] = "MALLOC Failed !";
+inline constexpr char kErrDepacking[] = "LH5 Depacking Error !";
+
+}  // namespace lha
