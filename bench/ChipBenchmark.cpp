@@ -44,7 +44,8 @@ void writeFrame(Chip& chip, int frame, bool effects) {
         for (int v = 0; v < 3; ++v) chip.cancelTimerSid(v);
         chip.cancelSyncBuzzer();
         chip.triggerTimerSid(0, 2457600 / (4 * 150), 15);
-        if (frame % 6 == 0) chip.triggerDrum(1, drumSamples().data(), static_cast<uint32_t>(drumSamples().size()), 8000);
+        if (frame % 6 == 0)
+            chip.triggerDrum(1, drumSamples().data(), static_cast<uint32_t>(drumSamples().size()), 8000);
     }
 }
 
@@ -69,8 +70,8 @@ void renderRequests(benchmark::State& state, bool effects) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kRequest);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRequest, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRequest,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ChipRender(benchmark::State& state) { renderRequests<Ym2149Emulator>(state, false); }

@@ -1,9 +1,9 @@
 // LzhDepacker throughput in bytes of output per second, on members packed
 // by our packer: mixed content (text, binaries, register dumps) and a
 // register dump alone.
-#include "SampleData.h"
 #include "LzhDepacker.h"
 #include "LzhPacker.h"
+#include "SampleData.h"
 
 #include <benchmark/benchmark.h>
 

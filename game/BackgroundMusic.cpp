@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "ymMusic.h"
 #include "embedded_song_lzh.h"
+#include "ymMusic.h"
 
 namespace vornexa {
 

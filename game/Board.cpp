@@ -8,8 +8,7 @@ namespace vornexa {
 
 namespace {
 
-void SwapBlocks(Board& board, int32_t x, int32_t y, int32_t otherX, int32_t otherY)
-{
+void SwapBlocks(Board& board, int32_t x, int32_t y, int32_t otherX, int32_t otherY) {
     for (int dx = 0; dx < 2; ++dx) {
         for (int dy = 0; dy < 2; ++dy) {
             std::swap(board[x + dx][y + dy], board[otherX + dx][otherY + dy]);
@@ -19,13 +18,9 @@ void SwapBlocks(Board& board, int32_t x, int32_t y, int32_t otherX, int32_t othe
 
 }  // namespace
 
-void BoardModel::LoadLevel(int32_t level, RandomSource& random)
-{
-    LoadPicture(LevelEntry(level), random);
-}
+void BoardModel::LoadLevel(int32_t level, RandomSource& random) { LoadPicture(LevelEntry(level), random); }
 
-void BoardModel::LoadPicture(const uint8_t* picture, RandomSource& random)
-{
+void BoardModel::LoadPicture(const uint8_t* picture, RandomSource& random) {
     gap = Gap{0, 10};
     for (int k = 0; k < kBoardCells * kBoardCells; ++k) {
         playBoard[k % kBoardCells][k / kBoardCells] = picture[k];
@@ -48,8 +43,7 @@ void BoardModel::LoadPicture(const uint8_t* picture, RandomSource& random)
     }
 }
 
-bool BoardModel::MoveGap(Direction direction)
-{
+bool BoardModel::MoveGap(Direction direction) {
     switch (direction) {
     case Direction::Up:
         if (gap.y == 0) return false;
@@ -75,8 +69,7 @@ bool BoardModel::MoveGap(Direction direction)
     return false;
 }
 
-bool BoardModel::CheckSolved()
-{
+bool BoardModel::CheckSolved() {
     for (int dx = 0; dx < 2; ++dx) {
         for (int dy = 0; dy < 2; ++dy) {
             playBoard[gap.x + dx][gap.y + dy] = heldBlock[dx][dy];
@@ -93,40 +86,26 @@ bool BoardModel::CheckSolved()
     return false;
 }
 
-void BoardModel::LoopFromTopLeft(int32_t x, int32_t y)
-{
+void BoardModel::LoopFromTopLeft(int32_t x, int32_t y) {
     SwapBlockRight(x, y);
     SwapBlockDown(x + 2, y);
     SwapBlockLeft(x + 2, y + 2);
     SwapBlockUp(x, y + 2);
 }
 
-void BoardModel::LoopFromBottomLeft(int32_t x, int32_t y)
-{
+void BoardModel::LoopFromBottomLeft(int32_t x, int32_t y) {
     SwapBlockUp(x, y + 2);
     SwapBlockRight(x, y);
     SwapBlockDown(x + 2, y);
     SwapBlockLeft(x + 2, y + 2);
 }
 
-void BoardModel::SwapBlockUp(int32_t x, int32_t y)
-{
-    SwapBlocks(playBoard, x, y, x, y - 2);
-}
+void BoardModel::SwapBlockUp(int32_t x, int32_t y) { SwapBlocks(playBoard, x, y, x, y - 2); }
 
-void BoardModel::SwapBlockDown(int32_t x, int32_t y)
-{
-    SwapBlocks(playBoard, x, y, x, y + 2);
-}
+void BoardModel::SwapBlockDown(int32_t x, int32_t y) { SwapBlocks(playBoard, x, y, x, y + 2); }
 
-void BoardModel::SwapBlockLeft(int32_t x, int32_t y)
-{
-    SwapBlocks(playBoard, x, y, x - 2, y);
-}
+void BoardModel::SwapBlockLeft(int32_t x, int32_t y) { SwapBlocks(playBoard, x, y, x - 2, y); }
 
-void BoardModel::SwapBlockRight(int32_t x, int32_t y)
-{
-    SwapBlocks(playBoard, x, y, x + 2, y);
-}
+void BoardModel::SwapBlockRight(int32_t x, int32_t y) { SwapBlocks(playBoard, x, y, x + 2, y); }
 
 }  // namespace vornexa

@@ -16,8 +16,7 @@ constexpr int kKeyDown = 0x28;
 
 }  // namespace
 
-std::vector<Menu> GameMenu()
-{
+std::vector<Menu> GameMenu() {
     Menu game{"Game", {}};
     for (int i = 0; i < 5; ++i) {
         MenuItem submenu;
@@ -41,12 +40,9 @@ std::vector<Menu> GameMenu()
 }
 
 GameShell::GameShell(Platform& platform, GameView& view, MusicPort& music, Random& random)
-    : platform_(platform), view_(view), music_(music), random_(random)
-{
-}
+    : platform_(platform), view_(view), music_(music), random_(random) {}
 
-int GameShell::Run()
-{
+int GameShell::Run() {
     if (!StartUp()) {
         std::fputs("vornexa: cannot open the game window (no display?)\n", stderr);
         return 1;
@@ -57,8 +53,7 @@ int GameShell::Run()
     return 0;
 }
 
-bool GameShell::StartUp()
-{
+bool GameShell::StartUp() {
     currentLevel_ = 1;
     if (!platform_.openWindow(kScreenWidth, kScreenHeight, "Vornexa")) {
         return false;
@@ -80,8 +75,7 @@ bool GameShell::StartUp()
     return true;
 }
 
-bool GameShell::Handle(const Event& event)
-{
+bool GameShell::Handle(const Event& event) {
     switch (event.kind) {
     case EventKind::MenuChosen:
         if (event.id == kQuitItem) return false;
@@ -90,9 +84,7 @@ bool GameShell::Handle(const Event& event)
     case EventKind::TimerTick:
         if (event.id == kCongratulationTimer && gameState_ == GameState::Solved) view_.DrawCongratulationFrame();
         break;
-    case EventKind::Restored:
-        platform_.focusCanvas();
-        break;
+    case EventKind::Restored: platform_.focusCanvas(); break;
     case EventKind::CanvasClick:
         if (gameState_ == GameState::Solved) NextLevel();
         break;
@@ -106,24 +98,20 @@ bool GameShell::Handle(const Event& event)
         default: break;
         }
         break;
-    case EventKind::CloseRequested:
-        return false;
-    case EventKind::Other:
-        break;
+    case EventKind::CloseRequested: return false;
+    case EventKind::Other: break;
     }
     return true;
 }
 
-void GameShell::ChooseLevel(int32_t level)
-{
+void GameShell::ChooseLevel(int32_t level) {
     currentLevel_ = level;
     gameState_ = GameState::Playing;
     board_.LoadLevel(currentLevel_, random_);
     view_.DrawScreen(board_, currentLevel_);
 }
 
-void GameShell::NextLevel()
-{
+void GameShell::NextLevel() {
     platform_.removeTimer(kCongratulationTimer);
     gameState_ = GameState::Playing;
     currentLevel_ = currentLevel_ % kLevelCount + 1;
@@ -131,8 +119,7 @@ void GameShell::NextLevel()
     view_.DrawScreen(board_, currentLevel_);
 }
 
-void GameShell::Move(Direction direction)
-{
+void GameShell::Move(Direction direction) {
     if (!board_.MoveGap(direction)) return;
     if (board_.CheckSolved()) {
         platform_.addTimer(kCongratulationTimer, kCongratulationPeriodMs);

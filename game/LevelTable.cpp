@@ -5,13 +5,9 @@
 
 namespace vornexa {
 
-const uint8_t* LevelTable()
-{
-    return vornexa_data::level_table;
-}
+const uint8_t* LevelTable() { return vornexa_data::level_table; }
 
-const uint8_t* LevelEntry(int32_t level)
-{
+const uint8_t* LevelEntry(int32_t level) {
     return vornexa_data::level_table + static_cast<std::size_t>(level - 1) * kLevelBytes;
 }
 

@@ -45,9 +45,9 @@ public:
 
 struct MenuItem {
     std::string label;
-    int id = 0;                        // 0 for a submenu or a separator
+    int id = 0;  // 0 for a submenu or a separator
     bool separator = false;
-    std::vector<MenuItem> children;    // non-empty for a submenu
+    std::vector<MenuItem> children;  // non-empty for a submenu
 };
 
 struct Menu {

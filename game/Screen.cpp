@@ -62,10 +62,10 @@ void Screen::DrawScreen(const BoardModel& board, int32_t currentLevel) {
     drawing_.fillRect(backBuffer_, 0, 0, kScreenWidth, kScreenHeight, kBlack);
     for (int y = 0; y < kBoardCells; ++y) {
         for (int x = 0; x < kBoardCells; ++x) {
-            drawing_.fillRect(backBuffer_, kPlayBoardX + kCellSize * x, kBoardY + kCellSize * y, kCellSize,
-                              kCellSize, ColourOfCode(board.playBoard[x][y]));
-            drawing_.fillRect(backBuffer_, kTargetBoardX + kCellSize * x, kBoardY + kCellSize * y, kCellSize,
-                              kCellSize, ColourOfCode(board.targetBoard[x][y]));
+            drawing_.fillRect(backBuffer_, kPlayBoardX + kCellSize * x, kBoardY + kCellSize * y, kCellSize, kCellSize,
+                              ColourOfCode(board.playBoard[x][y]));
+            drawing_.fillRect(backBuffer_, kTargetBoardX + kCellSize * x, kBoardY + kCellSize * y, kCellSize, kCellSize,
+                              ColourOfCode(board.targetBoard[x][y]));
         }
     }
     for (int y = 0; y < 2; ++y) {
@@ -103,8 +103,8 @@ void Screen::DrawGlyph(Image* target, int32_t code, int32_t x, int32_t y) {
         return;
     }
     const int k = code - kFirstCode;
-    Image* glyph = drawing_.copyRegion(fontSheet_, kGlyphSize * (k % kSheetColumns),
-                                       kGlyphSize * (k / kSheetColumns), kGlyphSize, kGlyphSize);
+    Image* glyph = drawing_.copyRegion(fontSheet_, kGlyphSize * (k % kSheetColumns), kGlyphSize * (k / kSheetColumns),
+                                       kGlyphSize, kGlyphSize);
     if (glyph == nullptr) {
         return;
     }

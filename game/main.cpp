@@ -5,8 +5,7 @@
 #include "Random.h"
 #include "ScreenView.h"
 
-int main()
-{
+int main() {
     vornexa::GtkPlatform platform;
     vornexa::Random random;
     vornexa::ScreenView view(platform);

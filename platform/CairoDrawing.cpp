@@ -50,19 +50,16 @@ const uint32_t* pixelWord(const Image* image, int x, int y) {
         return nullptr;
     }
     cairo_surface_t* surface = image->surface;
-    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
-        y >= cairo_image_surface_get_height(surface)) {
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) || y >= cairo_image_surface_get_height(surface)) {
         return nullptr;
     }
     cairo_surface_flush(surface);
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface) + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface)) * y;
+    const unsigned char* row = cairo_image_surface_get_data(surface) +
+                               static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface)) * y;
     return reinterpret_cast<const uint32_t*>(row) + x;
 }
 
-uint8_t premultiply(uint8_t value, uint8_t alpha) {
-    return static_cast<uint8_t>((value * alpha + 127) / 255);
-}
+uint8_t premultiply(uint8_t value, uint8_t alpha) { return static_cast<uint8_t>((value * alpha + 127) / 255); }
 
 uint8_t unpremultiply(uint32_t value, uint32_t alpha) {
     return static_cast<uint8_t>((value * 255 + alpha / 2) / alpha);
@@ -97,8 +94,8 @@ Image* CairoDrawingOn<Interface>::decodePng(const uint8_t* data, std::size_t siz
         auto* out = reinterpret_cast<uint32_t*>(data32 + static_cast<std::ptrdiff_t>(stride) * y);
         for (int x = 0; x < decoded.width; ++x, in += 4) {
             const uint8_t a = in[3];
-            out[x] = uint32_t{a} << 24 | uint32_t{premultiply(in[0], a)} << 16 |
-                     uint32_t{premultiply(in[1], a)} << 8 | premultiply(in[2], a);
+            out[x] = uint32_t{a} << 24 | uint32_t{premultiply(in[0], a)} << 16 | uint32_t{premultiply(in[1], a)} << 8 |
+                     premultiply(in[2], a);
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -110,7 +107,8 @@ Image* CairoDrawingOn<Interface>::copyRegion(const Image* source, int x, int y, 
     if (source == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
-    Image* copy = wrapSurface(cairo_image_surface_create(cairo_image_surface_get_format(source->surface), width, height));
+    Image* copy =
+        wrapSurface(cairo_image_surface_create(cairo_image_surface_get_format(source->surface), width, height));
     if (copy == nullptr) {
         return nullptr;
     }

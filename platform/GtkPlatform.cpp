@@ -7,8 +7,7 @@ namespace vornexa {
 
 namespace {
 
-void SetIcon(GtkWindow* window)
-{
+void SetIcon(GtkWindow* window) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     const bool decoded = gdk_pixbuf_loader_write(loader, vornexa_data::icon_png, vornexa_data::icon_png_size, nullptr);
     if (gdk_pixbuf_loader_close(loader, nullptr) && decoded) {
@@ -18,8 +17,7 @@ void SetIcon(GtkWindow* window)
 }
 
 // Copies source onto target (both the same size) within region only.
-void CopyWithin(Image* target, const Image* source, const cairo_region_t* region)
-{
+void CopyWithin(Image* target, const Image* source, const cairo_region_t* region) {
     if (cairo_region_is_empty(region)) return;
     cairo_t* context = target->context != nullptr ? target->context : cairo_create(target->surface);
     cairo_save(context);
@@ -41,19 +39,26 @@ void CopyWithin(Image* target, const Image* source, const cairo_region_t* region
 
 }  // namespace
 
-int VirtualKeyOf(guint keyval)
-{
+int VirtualKeyOf(guint keyval) {
     switch (keyval) {
-    case GDK_KEY_Left: case GDK_KEY_KP_Left: return 0x25;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up: return 0x26;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right: return 0x27;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down: return 0x28;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return 0x25;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return 0x26;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return 0x27;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return 0x28;
     case GDK_KEY_BackSpace: return 0x08;
     case GDK_KEY_Tab: return 0x09;
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return 0x0D;
-    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return 0x10;
-    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return 0x11;
-    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return 0x12;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return 0x0D;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R: return 0x10;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R: return 0x11;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R: return 0x12;
     case GDK_KEY_Escape: return 0x1B;
     case GDK_KEY_space: return 0x20;
     case GDK_KEY_Page_Up: return 0x21;
@@ -74,16 +79,14 @@ int VirtualKeyOf(guint keyval)
 // The game draws with cairo alone; keeping GDK from loading the GL stack (a
 // software renderer on most test and remote displays) saves about 50 MiB of
 // resident memory. A user's own setting wins.
-static bool InitGtk()
-{
+static bool InitGtk() {
     g_setenv("GDK_GL", "disable", FALSE);
     return gtk_init_check(nullptr, nullptr);
 }
 
 GtkPlatform::GtkPlatform() : displayReady_(InitGtk()) {}
 
-GtkPlatform::~GtkPlatform()
-{
+GtkPlatform::~GtkPlatform() {
     for (cairo_region_t* region : {mirroredDamage_, canvasDrift_, repaint_}) cairo_region_destroy(region);
     for (auto& [id, timer] : timers_) g_source_remove(timer.source);
     timers_.clear();
@@ -92,8 +95,7 @@ GtkPlatform::~GtkPlatform()
     while (displayReady_ && gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-bool GtkPlatform::openWindow(int width, int height, const char* title)
-{
+bool GtkPlatform::openWindow(int width, int height, const char* title) {
     if (!displayReady_) return false;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), title);
@@ -110,16 +112,15 @@ bool GtkPlatform::openWindow(int width, int height, const char* title)
     return true;
 }
 
-Image* GtkPlatform::createCanvas(int width, int height)
-{
+Image* GtkPlatform::createCanvas(int width, int height) {
     canvas_ = createImage(width, height);
     canvasWidth_ = width;
     canvasHeight_ = height;
     canvasWidget_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(canvasWidget_, width, height);
     gtk_widget_set_can_focus(canvasWidget_, TRUE);
-    gtk_widget_add_events(canvasWidget_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
-                                             GDK_KEY_RELEASE_MASK);
+    gtk_widget_add_events(canvasWidget_,
+                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
     g_signal_connect(canvasWidget_, "draw", G_CALLBACK(onDraw), this);
     g_signal_connect(canvasWidget_, "button-press-event", G_CALLBACK(onButtonPress), this);
     g_signal_connect(canvasWidget_, "button-release-event", G_CALLBACK(onButtonRelease), this);
@@ -128,13 +129,11 @@ Image* GtkPlatform::createCanvas(int width, int height)
     return canvas_;
 }
 
-void GtkPlatform::focusCanvas()
-{
+void GtkPlatform::focusCanvas() {
     if (canvasWidget_ != nullptr) gtk_widget_grab_focus(canvasWidget_);
 }
 
-bool GtkPlatform::buildMenuBar(const std::vector<Menu>& menus)
-{
+bool GtkPlatform::buildMenuBar(const std::vector<Menu>& menus) {
     if (window_ == nullptr) return false;
     GtkWidget* bar = gtk_menu_bar_new();
     for (const Menu& menu : menus) {
@@ -148,8 +147,7 @@ bool GtkPlatform::buildMenuBar(const std::vector<Menu>& menus)
     return true;
 }
 
-GtkWidget* GtkPlatform::menuItem(const MenuItem& item)
-{
+GtkWidget* GtkPlatform::menuItem(const MenuItem& item) {
     if (item.separator) return gtk_separator_menu_item_new();
     GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
     if (!item.children.empty()) {
@@ -163,16 +161,14 @@ GtkWidget* GtkPlatform::menuItem(const MenuItem& item)
     return widget;
 }
 
-void GtkPlatform::addTimer(int id, int periodMs)
-{
+void GtkPlatform::addTimer(int id, int periodMs) {
     removeTimer(id);
     auto closure = std::make_unique<Source>(Source{this, id});
     const guint source = g_timeout_add(static_cast<guint>(periodMs), onTimer, closure.get());
     timers_.emplace(id, Timer{source, std::move(closure)});
 }
 
-void GtkPlatform::removeTimer(int id)
-{
+void GtkPlatform::removeTimer(int id) {
     const auto found = timers_.find(id);
     if (found == timers_.end()) return;
     g_source_remove(found->second.source);
@@ -181,8 +177,7 @@ void GtkPlatform::removeTimer(int id)
     std::erase_if(events_, [id](const Event& event) { return event.kind == EventKind::TimerTick && event.id == id; });
 }
 
-Event GtkPlatform::waitEvent()
-{
+Event GtkPlatform::waitEvent() {
     if (!shown_) show();
     while (events_.empty()) gtk_main_iteration_do(TRUE);
     const Event event = events_.front();
@@ -197,8 +192,7 @@ Event GtkPlatform::waitEvent()
 // it has drifted from it since (the letters), and that image remembers where
 // it has been drawn on since; a repeated copy then moves only those areas,
 // and only what changed is repainted in the window.
-void GtkPlatform::noteWrite(const Image* target, int x, int y, int width, int height)
-{
+void GtkPlatform::noteWrite(const Image* target, int x, int y, int width, int height) {
     const cairo_rectangle_int_t area{x, y, width, height};
     if (target != nullptr && target == mirrored_) cairo_region_union_rectangle(mirroredDamage_, &area);
     if (target != nullptr && target == canvas_) {
@@ -207,20 +201,17 @@ void GtkPlatform::noteWrite(const Image* target, int x, int y, int width, int he
     }
 }
 
-void GtkPlatform::fillRect(Image* target, int x, int y, int width, int height, Colour colour)
-{
+void GtkPlatform::fillRect(Image* target, int x, int y, int width, int height, Colour colour) {
     CairoDrawingOn<Platform>::fillRect(target, x, y, width, height, colour);
     if (width > 0 && height > 0) noteWrite(target, x, y, width, height);
 }
 
-void GtkPlatform::drawImageAlpha(Image* target, const Image* source, int x, int y)
-{
+void GtkPlatform::drawImageAlpha(Image* target, const Image* source, int x, int y) {
     CairoDrawingOn<Platform>::drawImageAlpha(target, source, x, y);
     if (source != nullptr) noteWrite(target, x, y, width(source), height(source));
 }
 
-void GtkPlatform::drawImage(Image* target, const Image* source, int x, int y)
-{
+void GtkPlatform::drawImage(Image* target, const Image* source, int x, int y) {
     const bool wholeCanvas = target != nullptr && target == canvas_ && source != nullptr && x == 0 && y == 0 &&
                              width(source) == canvasWidth_ && height(source) == canvasHeight_;
     if (!wholeCanvas) {
@@ -242,14 +233,12 @@ void GtkPlatform::drawImage(Image* target, const Image* source, int x, int y)
     cairo_region_subtract(mirroredDamage_, mirroredDamage_);
 }
 
-void GtkPlatform::freeImage(Image* image)
-{
+void GtkPlatform::freeImage(Image* image) {
     if (image != nullptr && image == mirrored_) mirrored_ = nullptr;
     CairoDrawingOn<Platform>::freeImage(image);
 }
 
-void GtkPlatform::endDraw(Image* target)
-{
+void GtkPlatform::endDraw(Image* target) {
     CairoDrawingOn<Platform>::endDraw(target);
     if (target == nullptr || target != canvas_ || canvasWidget_ == nullptr) return;
     const cairo_rectangle_int_t all{0, 0, canvasWidth_, canvasHeight_};
@@ -258,15 +247,14 @@ void GtkPlatform::endDraw(Image* target)
     cairo_region_subtract(repaint_, repaint_);
 }
 
-void GtkPlatform::show()
-{
+void GtkPlatform::show() {
     if (shown_ || window_ == nullptr) return;
     shown_ = true;
     // Window managers that read the Motif hints then draw no maximize box.
     gtk_widget_realize(window_);
     GdkWindow* frame = gtk_widget_get_window(window_);
-    gdk_window_set_decorations(frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
-                                                                    GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
+    gdk_window_set_decorations(
+        frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
     gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
     gtk_widget_show_all(window_);
     // Presenting gives the window the input focus even without a window
@@ -275,15 +263,13 @@ void GtkPlatform::show()
     focusCanvas();
 }
 
-gboolean GtkPlatform::onDelete(GtkWidget*, GdkEvent*, gpointer self)
-{
+gboolean GtkPlatform::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
     // The window stays until the shutdown tears it down.
     static_cast<GtkPlatform*>(self)->post(EventKind::CloseRequested);
     return TRUE;
 }
 
-gboolean GtkPlatform::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self)
-{
+gboolean GtkPlatform::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
         (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0) {
         static_cast<GtkPlatform*>(self)->post(EventKind::Restored);
@@ -291,8 +277,7 @@ gboolean GtkPlatform::onWindowState(GtkWidget*, GdkEventWindowState* event, gpoi
     return FALSE;
 }
 
-gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self)
-{
+gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self) {
     const Image* canvas = static_cast<GtkPlatform*>(self)->canvas_;
     if (canvas == nullptr) return FALSE;
     cairo_surface_flush(canvas->surface);
@@ -303,15 +288,13 @@ gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self)
     return TRUE;
 }
 
-gboolean GtkPlatform::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self)
-{
+gboolean GtkPlatform::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
     // The extra press GDK reports for a double click is no new click.
     if (event->button == 1 && event->type == GDK_BUTTON_PRESS) static_cast<GtkPlatform*>(self)->leftPressed_ = true;
     return TRUE;
 }
 
-gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self)
-{
+gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
     auto* platform = static_cast<GtkPlatform*>(self);
     if (event->button != 1 || !platform->leftPressed_) return TRUE;
     platform->leftPressed_ = false;
@@ -321,21 +304,18 @@ gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointe
     return TRUE;
 }
 
-gboolean GtkPlatform::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self)
-{
+gboolean GtkPlatform::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
     const int code = VirtualKeyOf(event->keyval);
     if (code != 0) static_cast<GtkPlatform*>(self)->post(EventKind::CanvasKeyUp, code);
     return TRUE;
 }
 
-void GtkPlatform::onMenuItem(GtkMenuItem*, gpointer source)
-{
+void GtkPlatform::onMenuItem(GtkMenuItem*, gpointer source) {
     const auto* chosen = static_cast<const Source*>(source);
     chosen->platform->post(EventKind::MenuChosen, chosen->id);
 }
 
-gboolean GtkPlatform::onTimer(gpointer source)
-{
+gboolean GtkPlatform::onTimer(gpointer source) {
     const auto* timer = static_cast<const Source*>(source);
     timer->platform->post(EventKind::TimerTick, timer->id);
     return G_SOURCE_CONTINUE;

@@ -122,8 +122,8 @@ bool initSdlAudio() {
 bool acceptedFormat(const AudioFormat& format) {
     return format.formatTag == AudioFormatPcm && format.bitsPerSample == 16 && format.channels >= 1 &&
            format.channels <= 8 && format.blockAlign == format.channels * 2 && format.samplesPerSecond >= 1000 &&
-           format.samplesPerSecond <= 384000 && format.averageBytesPerSecond == format.samplesPerSecond * format.blockAlign &&
-           format.extraSize == 0;
+           format.samplesPerSecond <= 384000 &&
+           format.averageBytesPerSecond == format.samplesPerSecond * format.blockAlign && format.extraSize == 0;
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ void FramePlayer::stepFrame() {
                 if (n < song.drumCount()) {
                     const uint32_t c = timerCount(p, 8, 15);
                     const DigiDrum& drum = song.drums[static_cast<std::size_t>(n)];
-                    if (c != 0) chip.triggerDrum(drumVoice - 1, drum.samples.data(), drum.size(), kEffectTimerClock / c);
+                    if (c != 0)
+                        chip.triggerDrum(drumVoice - 1, drum.samples.data(), drum.size(), kEffectTimerClock / c);
                 }
             }
         }
@@ -109,23 +110,17 @@ void FramePlayer::applyYm6Effect(const uint8_t* p, int codeByte, int timerByte, 
     const uint32_t f = kEffectTimerClock / c;
     const int parameter = p[8 + v];
     switch ((code >> 6) & 3) {
-        case 0:
-            chip.triggerTimerSid(v, f, parameter & 0x0F);
-            break;
-        case 1: {
-            const int n = parameter & 0x1F;
-            if (n < song_->drumCount()) {
-                const DigiDrum& drum = song_->drums[static_cast<std::size_t>(n)];
-                chip.triggerDrum(v, drum.samples.data(), drum.size(), f);
-            }
-            break;
+    case 0: chip.triggerTimerSid(v, f, parameter & 0x0F); break;
+    case 1: {
+        const int n = parameter & 0x1F;
+        if (n < song_->drumCount()) {
+            const DigiDrum& drum = song_->drums[static_cast<std::size_t>(n)];
+            chip.triggerDrum(v, drum.samples.data(), drum.size(), f);
         }
-        case 2:
-            chip.triggerSinusSid(v, f, parameter & 0x0F);
-            break;
-        default:
-            chip.triggerSyncBuzzer(f, parameter & 0x0F);
-            break;
+        break;
+    }
+    case 2: chip.triggerSinusSid(v, f, parameter & 0x0F); break;
+    default: chip.triggerSyncBuzzer(f, parameter & 0x0F); break;
     }
 }
 

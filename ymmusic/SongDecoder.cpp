@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kMaxFrameRate = YM_SAMPLE_RATE;  // at least one output sample per frame
-constexpr uint32_t kMaxMixBlocks = 65536;  // time keys index blocks with 16 bits
+constexpr uint32_t kMaxMixBlocks = 65536;           // time keys index blocks with 16 bits
 constexpr uint32_t kMaxMixRepeats = 32;
 constexpr uint32_t kMaxVoices = 8;
 constexpr uint32_t kDefaultClock = 2000000;
@@ -339,28 +339,16 @@ DecodeResult decodeSong(std::vector<uint8_t> bytes) {
         Decoder decoder(*song, in);
         bool decoded = false;
         switch (tag) {
-            case tagOf("YM2!"):
-            case tagOf("YM3!"):
-            case tagOf("YM3b"):
-                decoded = decoder.registerDump(tag);
-                break;
-            case tagOf("YM4!"):
-                decoder.error = kErrYm4;
-                break;
-            case tagOf("YM5!"):
-            case tagOf("YM6!"):
-                decoded = decoder.headerDump(tag);
-                break;
-            case tagOf("MIX1"):
-                decoded = decoder.digiMix();
-                break;
-            case tagOf("YMT1"):
-            case tagOf("YMT2"):
-                decoded = decoder.tracker(tag);
-                break;
-            default:
-                decoder.error = kErrUnknownFormat;
-                break;
+        case tagOf("YM2!"):
+        case tagOf("YM3!"):
+        case tagOf("YM3b"): decoded = decoder.registerDump(tag); break;
+        case tagOf("YM4!"): decoder.error = kErrYm4; break;
+        case tagOf("YM5!"):
+        case tagOf("YM6!"): decoded = decoder.headerDump(tag); break;
+        case tagOf("MIX1"): decoded = decoder.digiMix(); break;
+        case tagOf("YMT1"):
+        case tagOf("YMT2"): decoded = decoder.tracker(tag); break;
+        default: decoder.error = kErrUnknownFormat; break;
         }
         if (decoded && decoder.deInterleave()) {
             result.song = std::move(song);

@@ -28,8 +28,8 @@ void TrackerPlayer::stepFrame() {
         if (!state_.looping()) state_.endReached = 1;
         return;
     }
-    const uint8_t* line = song.frames() + static_cast<std::size_t>(framePosition_) *
-                                              static_cast<std::size_t>(song.voiceCount) * 4;
+    const uint8_t* line =
+        song.frames() + static_cast<std::size_t>(framePosition_) * static_cast<std::size_t>(song.voiceCount) * 4;
     const int32_t voicesUsed = std::min(song.voiceCount, kMaxVoices);
     for (int32_t v = 0; v < voicesUsed; ++v) {
         const uint8_t* b = line + 4 * v;

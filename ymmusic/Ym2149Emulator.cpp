@@ -14,21 +14,19 @@ namespace {
 // Output level of each 4-bit volume: a logarithmic curve divided by 3, so that
 // three voices at full level sum to 32,766.
 constexpr int32_t kLevelTable[16] = {
-    62 / 3,   161 / 3,  265 / 3,  377 / 3,  580 / 3,   774 / 3,   1155 / 3,  1575 / 3,
+    62 / 3,   161 / 3,  265 / 3,  377 / 3,  580 / 3,  774 / 3,   1155 / 3,  1575 / 3,
     2260 / 3, 3088 / 3, 4570 / 3, 6233 / 3, 9330 / 3, 13187 / 3, 21220 / 3, 32767 / 3,
 };
 
 // Each envelope shape as four 16-level ramps, each a (start, end) pair of
 // 0 (level 0) or 1 (level 15).
 constexpr uint8_t kEnvelopeShapeTable[16][4][2] = {
-    {{1, 0}, {0, 0}, {0, 0}, {0, 0}}, {{1, 0}, {0, 0}, {0, 0}, {0, 0}},
-    {{1, 0}, {0, 0}, {0, 0}, {0, 0}}, {{1, 0}, {0, 0}, {0, 0}, {0, 0}},
-    {{0, 1}, {0, 0}, {0, 0}, {0, 0}}, {{0, 1}, {0, 0}, {0, 0}, {0, 0}},
-    {{0, 1}, {0, 0}, {0, 0}, {0, 0}}, {{0, 1}, {0, 0}, {0, 0}, {0, 0}},
-    {{1, 0}, {1, 0}, {1, 0}, {1, 0}}, {{1, 0}, {0, 0}, {0, 0}, {0, 0}},
-    {{1, 0}, {0, 1}, {1, 0}, {0, 1}}, {{1, 0}, {1, 1}, {1, 1}, {1, 1}},
-    {{0, 1}, {0, 1}, {0, 1}, {0, 1}}, {{0, 1}, {1, 1}, {1, 1}, {1, 1}},
-    {{0, 1}, {1, 0}, {0, 1}, {1, 0}}, {{0, 1}, {0, 0}, {0, 0}, {0, 0}},
+    {{1, 0}, {0, 0}, {0, 0}, {0, 0}}, {{1, 0}, {0, 0}, {0, 0}, {0, 0}}, {{1, 0}, {0, 0}, {0, 0}, {0, 0}},
+    {{1, 0}, {0, 0}, {0, 0}, {0, 0}}, {{0, 1}, {0, 0}, {0, 0}, {0, 0}}, {{0, 1}, {0, 0}, {0, 0}, {0, 0}},
+    {{0, 1}, {0, 0}, {0, 0}, {0, 0}}, {{0, 1}, {0, 0}, {0, 0}, {0, 0}}, {{1, 0}, {1, 0}, {1, 0}, {1, 0}},
+    {{1, 0}, {0, 0}, {0, 0}, {0, 0}}, {{1, 0}, {0, 1}, {1, 0}, {0, 1}}, {{1, 0}, {1, 1}, {1, 1}, {1, 1}},
+    {{0, 1}, {0, 1}, {0, 1}, {0, 1}}, {{0, 1}, {1, 1}, {1, 1}, {1, 1}}, {{0, 1}, {1, 0}, {0, 1}, {1, 0}},
+    {{0, 1}, {0, 0}, {0, 0}, {0, 0}},
 };
 
 constexpr uint32_t kMaskOff = 0xFFFFu;
@@ -114,7 +112,8 @@ Ym2149Emulator::Ym2149Emulator(uint32_t masterClock, uint32_t prescale, uint32_t
         for (int ramp = 0; ramp < 4; ++ramp) {
             const int a = kEnvelopeShapeTable[shape][ramp][0];
             const int b = kEnvelopeShapeTable[shape][ramp][1];
-            for (int k = 0; k < 16; ++k) envelopeWaves[shape][16 * ramp + k] = static_cast<uint8_t>(15 * a + k * (b - a));
+            for (int k = 0; k < 16; ++k)
+                envelopeWaves[shape][16 * ramp + k] = static_cast<uint8_t>(15 * a + k * (b - a));
         }
         for (int i = 0; i < 64; ++i) envelopeWaveLevels[shape][i] = kLevelTable[envelopeWaves[shape][i]];
     }
@@ -156,7 +155,12 @@ void Ym2149Emulator::setLevelRegister(int voice, uint32_t value) {
 void Ym2149Emulator::setRegister(int32_t reg, int32_t value) {
     const uint32_t byte = static_cast<uint32_t>(value) & 0xFF;
     switch (reg) {
-    case 0: case 1: case 2: case 3: case 4: case 5: {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
         const int voice = reg / 2;
         registerFile[reg] = static_cast<uint8_t>((reg & 1) ? byte & 0x0F : byte);
         toneIncrement[voice] = periodIncrement(tonePeriod(voice), 6, 28);
@@ -178,10 +182,11 @@ void Ym2149Emulator::setRegister(int32_t reg, int32_t value) {
             noiseMask[v] = (mixerBits() >> (v + 3)) & 1 ? kMaskOff : 0;
         }
         break;
-    case 8: case 9: case 10:
-        setLevelRegister(reg - 8, byte);
-        break;
-    case 11: case 12:
+    case 8:
+    case 9:
+    case 10: setLevelRegister(reg - 8, byte); break;
+    case 11:
+    case 12:
         registerFile[reg] = static_cast<uint8_t>(byte);
         envelopeIncrement = periodIncrement(envelopePeriod(), 3, 23);
         break;
@@ -191,8 +196,7 @@ void Ym2149Emulator::setRegister(int32_t reg, int32_t value) {
         envelopeAccumulator = 0;
         envelopeHalf = 0;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -97,11 +97,12 @@ FrameTiming probeFrameTiming(YmMusic* music, const SongInfo& info) {
 }
 
 void printJson(const SongInfo& info, const FrameTiming& timing, bool seekable) {
-    std::printf("{\"title\": %s, \"author\": %s, \"comment\": %s, \"formatName\": %s, \"playerName\": %s, "
-                "\"durationMs\": %d, \"durationSeconds\": %d, \"seekable\": %s",
-                jsonString(info.title).c_str(), jsonString(info.author).c_str(), jsonString(info.comment).c_str(),
-                jsonString(info.formatName).c_str(), jsonString(info.playerName).c_str(), info.durationMs,
-                info.durationSeconds, seekable ? "true" : "false");
+    std::printf(
+        "{\"title\": %s, \"author\": %s, \"comment\": %s, \"formatName\": %s, \"playerName\": %s, "
+        "\"durationMs\": %d, \"durationSeconds\": %d, \"seekable\": %s",
+        jsonString(info.title).c_str(), jsonString(info.author).c_str(), jsonString(info.comment).c_str(),
+        jsonString(info.formatName).c_str(), jsonString(info.playerName).c_str(), info.durationMs, info.durationSeconds,
+        seekable ? "true" : "false");
     if (timing.known) {
         std::printf(", \"frameRate\": %u, \"frames\": %llu", timing.frameRate,
                     static_cast<unsigned long long>(timing.frames));

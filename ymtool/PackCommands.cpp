@@ -143,8 +143,8 @@ int runUnpack(int argc, char** argv) {
 }
 
 const ymtool::RegisterCommand packCommand({"pack", "IN -o OUT.lzh",
-                                            "packs a file into an LHA archive of one -lh5- member", runPack});
-const ymtool::RegisterCommand unpackCommand({"unpack", "IN -o OUT",
-                                              "unpacks the -lh5- member of an LHA archive", runUnpack});
+                                           "packs a file into an LHA archive of one -lh5- member", runPack});
+const ymtool::RegisterCommand unpackCommand({"unpack", "IN -o OUT", "unpacks the -lh5- member of an LHA archive",
+                                             runUnpack});
 
 }  // namespace

@@ -126,7 +126,8 @@ public:
     void tick() {
         const Clock::time_point now = Clock::now();
         const Clock::time_point from = last_ > audibleFrom_ ? last_ : audibleFrom_;
-        if (!paused_ && now > from) songMs_ += std::chrono::duration_cast<std::chrono::milliseconds>(now - from).count();
+        if (!paused_ && now > from)
+            songMs_ += std::chrono::duration_cast<std::chrono::milliseconds>(now - from).count();
         last_ = now;
     }
 

@@ -1,7 +1,7 @@
 // ymtool render: plays a song through ymMusicCompute into a WAV or raw file.
 #include "Command.h"
-#include "SongFile.h"
 #include "SampleWriter.h"
+#include "SongFile.h"
 #include "ymMusic.h"
 
 #include <cerrno>
@@ -32,8 +32,9 @@ struct Options {
 int badArguments(const char* format, const char* value) {
     std::fprintf(stderr, "ymtool render: ");
     std::fprintf(stderr, format, value);
-    std::fprintf(stderr, "\nusage: ymtool render FILE -o OUT [--seconds S | --samples N] [--loop] [--no-lowpass] "
-                         "[--seek MS] [--chunk N]\n");
+    std::fprintf(stderr,
+                 "\nusage: ymtool render FILE -o OUT [--seconds S | --samples N] [--loop] [--no-lowpass] "
+                 "[--seek MS] [--chunk N]\n");
     return ymtool::ExitBadArguments;
 }
 
@@ -76,7 +77,8 @@ int parse(int argc, char** argv, Options& o) {
             o.output = v;
         } else if (arg == "--seconds") {
             const char* v = value();
-            if (!v || !parseSeconds(v, o.samples)) return badArguments("--seconds needs a number of seconds, not '%s'", v ? v : "");
+            if (!v || !parseSeconds(v, o.samples))
+                return badArguments("--seconds needs a number of seconds, not '%s'", v ? v : "");
             haveSeconds = true;
         } else if (arg == "--samples") {
             const char* v = value();
@@ -89,7 +91,8 @@ int parse(int argc, char** argv, Options& o) {
             o.lowpass = false;
         } else if (arg == "--seek") {
             const char* v = value();
-            if (!v || !parseUnsigned(v, UINT32_MAX, number)) return badArguments("--seek needs milliseconds, not '%s'", v ? v : "");
+            if (!v || !parseUnsigned(v, UINT32_MAX, number))
+                return badArguments("--seek needs milliseconds, not '%s'", v ? v : "");
             o.seek = true;
             o.seekMs = static_cast<uint32_t>(number);
         } else if (arg == "--chunk") {

@@ -75,7 +75,8 @@ bool SampleWriter::write(const int16_t* samples, int32_t count) {
         return fail("too long for a WAV file");
     }
     bytes_.resize(static_cast<std::size_t>(count) * 2);
-    for (int32_t i = 0; i < count; ++i) putLe16(&bytes_[2 * static_cast<std::size_t>(i)], static_cast<uint16_t>(samples[i]));
+    for (int32_t i = 0; i < count; ++i)
+        putLe16(&bytes_[2 * static_cast<std::size_t>(i)], static_cast<uint16_t>(samples[i]));
     errno = 0;
     if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) return fail("write failed");
     samplesWritten_ += static_cast<uint64_t>(count);

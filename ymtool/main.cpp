@@ -18,7 +18,8 @@ void printUsage(std::FILE* out) {
     std::sort(list.begin(), list.end(),
               [](const ymtool::Command& a, const ymtool::Command& b) { return std::strcmp(a.name, b.name) < 0; });
     std::fprintf(out, "usage: ymtool COMMAND [ARGS]\n\ncommands:\n");
-    for (const auto& command : list) std::fprintf(out, "  %-7s %s\n      %s\n", command.name, command.usage, command.summary);
+    for (const auto& command : list)
+        std::fprintf(out, "  %-7s %s\n      %s\n", command.name, command.usage, command.summary);
 }
 }  // namespace
 

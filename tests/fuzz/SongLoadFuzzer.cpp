@@ -15,8 +15,8 @@ constexpr uint32_t kMaxUnpackedBytes = 1u << 20;
 
 bool isLargeMember(const uint8_t* data, size_t size) {
     if (size < 15 || data[0] == 0 || std::memcmp(data + 2, "-lh5-", 5) != 0) return false;
-    const uint32_t unpacked = uint32_t{data[11]} | uint32_t{data[12]} << 8 | uint32_t{data[13]} << 16 |
-                              uint32_t{data[14]} << 24;
+    const uint32_t unpacked =
+        uint32_t{data[11]} | uint32_t{data[12]} << 8 | uint32_t{data[13]} << 16 | uint32_t{data[14]} << 24;
     return unpacked > kMaxUnpackedBytes;
 }
 

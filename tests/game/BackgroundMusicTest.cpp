@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BackgroundMusic.h"
-#include "ymMusic.h"
 #include "embedded_song_lzh.h"
+#include "ymMusic.h"
 
 namespace {
 

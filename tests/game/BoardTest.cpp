@@ -12,8 +12,7 @@ namespace {
 class ScriptedRandom : public RandomSource {
 public:
     explicit ScriptedRandom(std::vector<int32_t> draws) : draws_(std::move(draws)) {}
-    int32_t next(int32_t upper) override
-    {
+    int32_t next(int32_t upper) override {
         EXPECT_EQ(upper, 3);
         EXPECT_LT(used_, draws_.size()) << "more draws than scripted";
         return used_ < draws_.size() ? draws_[used_++] : 0;
@@ -28,8 +27,7 @@ private:
 // A picture whose block (2i, 2j) is numbered 6j + i + 1, each of its four
 // cells carrying the number and its own place in the block, so that a test
 // sees both where a block went and that it stayed whole.
-std::array<uint8_t, 144> NumberedPicture()
-{
+std::array<uint8_t, 144> NumberedPicture() {
     std::array<uint8_t, 144> picture{};
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
@@ -40,15 +38,13 @@ std::array<uint8_t, 144> NumberedPicture()
     return picture;
 }
 
-void PlaceNumberedBlocks(BoardModel& board)
-{
+void PlaceNumberedBlocks(BoardModel& board) {
     const auto picture = NumberedPicture();
     for (int k = 0; k < 144; ++k) board.playBoard[k % 12][k / 12] = picture[k];
 }
 
 // The block numbers row by row in block coordinates; 0 for the gap.
-std::vector<int> BlockNumbers(const BoardModel& board)
-{
+std::vector<int> BlockNumbers(const BoardModel& board) {
     std::vector<int> numbers;
     for (int by = 0; by < 12; by += 2) {
         for (int bx = 0; bx < 12; bx += 2) {
@@ -69,8 +65,7 @@ std::vector<int> BlockNumbers(const BoardModel& board)
     return numbers;
 }
 
-BoardModel LoadedNumbered(std::vector<int32_t> draws)
-{
+BoardModel LoadedNumbered(std::vector<int32_t> draws) {
     BoardModel board;
     ScriptedRandom random(std::move(draws));
     const auto picture = NumberedPicture();
@@ -79,8 +74,7 @@ BoardModel LoadedNumbered(std::vector<int32_t> draws)
     return board;
 }
 
-TEST(BoardLoops, EachStepCyclesThreeBlocksOfItsSquare)
-{
+TEST(BoardLoops, EachStepCyclesThreeBlocksOfItsSquare) {
     BoardModel board;
     PlaceNumberedBlocks(board);
     board.LoopFromTopLeft(0, 0);
@@ -98,8 +92,7 @@ TEST(BoardLoops, EachStepCyclesThreeBlocksOfItsSquare)
     }
 }
 
-TEST(BoardLoad, AllOddDrawsScrambleByTopLeftLoops)
-{
+TEST(BoardLoad, AllOddDrawsScrambleByTopLeftLoops) {
     for (int32_t draw : {1, 3}) {
         BoardModel board = LoadedNumbered(std::vector<int32_t>(25, draw));
         const std::vector<int> expected = {1, 8,  9,  10, 11, 12, 2, 14, 15, 16, 17, 18, 3, 20, 21, 22, 23, 24,
@@ -110,20 +103,18 @@ TEST(BoardLoad, AllOddDrawsScrambleByTopLeftLoops)
     }
 }
 
-TEST(BoardLoad, AllEvenDrawsScrambleByBottomLeftLoops)
-{
+TEST(BoardLoad, AllEvenDrawsScrambleByBottomLeftLoops) {
     for (int32_t draw : {0, 2}) {
         BoardModel board = LoadedNumbered(std::vector<int32_t>(25, draw));
-        const std::vector<int> expected = {2,  3,  4,  5,  6,  12, 1,  8,  9,  10, 11, 18, 7,  14, 15, 16, 17, 24,
-                                           13, 20, 21, 22, 23, 30, 19, 26, 27, 28, 29, 36, 0,  25, 32, 33, 34, 35};
+        const std::vector<int> expected = {2,  3,  4,  5,  6,  12, 1,  8,  9,  10, 11, 18, 7, 14, 15, 16, 17, 24,
+                                           13, 20, 21, 22, 23, 30, 19, 26, 27, 28, 29, 36, 0, 25, 32, 33, 34, 35};
         EXPECT_EQ(BlockNumbers(board), expected) << "draw " << draw;
         EXPECT_EQ(board.heldBlock[1][0], 31 * 4 + 1);
         EXPECT_EQ(board.heldBlock[0][1], 31 * 4 + 2);
     }
 }
 
-TEST(BoardLoad, TargetKeepsThePictureAndGapStartsBottomLeft)
-{
+TEST(BoardLoad, TargetKeepsThePictureAndGapStartsBottomLeft) {
     std::vector<int32_t> draws;
     for (int i = 0; i < 25; ++i) draws.push_back(i % 4);
     BoardModel board = LoadedNumbered(draws);
@@ -134,8 +125,7 @@ TEST(BoardLoad, TargetKeepsThePictureAndGapStartsBottomLeft)
     for (auto [x, y] : {std::pair{0, 10}, {1, 10}, {0, 11}, {1, 11}}) EXPECT_EQ(board.playBoard[x][y], 0);
 }
 
-TEST(BoardMoves, EdgeMovesChangeNothing)
-{
+TEST(BoardMoves, EdgeMovesChangeNothing) {
     BoardModel board = LoadedNumbered(std::vector<int32_t>(25, 1));
     const BoardModel before = board;
     EXPECT_FALSE(board.MoveGap(Direction::Left));
@@ -153,8 +143,7 @@ TEST(BoardMoves, EdgeMovesChangeNothing)
     EXPECT_EQ(board.gap.y, 0);
 }
 
-TEST(BoardMoves, BlockSlidesIntoTheGapAndMovesUndo)
-{
+TEST(BoardMoves, BlockSlidesIntoTheGapAndMovesUndo) {
     BoardModel board = LoadedNumbered(std::vector<int32_t>(25, 1));
     const BoardModel before = board;
     // Block 5 sits above the gap; moving the gap up slides it down.
@@ -173,8 +162,7 @@ TEST(BoardMoves, BlockSlidesIntoTheGapAndMovesUndo)
     EXPECT_EQ(board.gap.y, before.gap.y);
 }
 
-BoardModel SolvedOneMoveAway()
-{
+BoardModel SolvedOneMoveAway() {
     // A two-colour picture that is complete once the held block is put into
     // the gap.
     BoardModel board;
@@ -189,8 +177,7 @@ BoardModel SolvedOneMoveAway()
     return board;
 }
 
-TEST(BoardCheckSolved, AnyDifferingCellKeepsTheGapEmpty)
-{
+TEST(BoardCheckSolved, AnyDifferingCellKeepsTheGapEmpty) {
     for (auto [x, y] : {std::pair{0, 0}, {11, 11}, {7, 3}, {3, 5}}) {
         BoardModel board = SolvedOneMoveAway();
         if (x == 3 && y == 5) {
@@ -207,8 +194,7 @@ TEST(BoardCheckSolved, AnyDifferingCellKeepsTheGapEmpty)
     }
 }
 
-TEST(BoardCheckSolved, LevelOneSolvesWhereverTheHeldBlockFits)
-{
+TEST(BoardCheckSolved, LevelOneSolvesWhereverTheHeldBlockFits) {
     // Level 1 unscrambled, a ground block held: sliding another ground block
     // into the corner leaves the codes as they were, so the level is solved
     // with the gap one block to the right.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "SongUnpacker.h"
-#include "ymMusic.h"
 #include "embedded_song_lzh.h"
+#include "ymMusic.h"
 
 namespace {
 

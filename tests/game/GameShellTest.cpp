@@ -34,31 +34,26 @@ public:
     std::deque<Event> events;
     std::deque<std::function<void()>> steps;
 
-    bool openWindow(int width, int height, const char* title) override
-    {
+    bool openWindow(int width, int height, const char* title) override {
         log_.push_back("openWindow " + std::to_string(width) + "x" + std::to_string(height) + " " + title);
         return windowOpens;
     }
-    Image* createCanvas(int width, int height) override
-    {
+    Image* createCanvas(int width, int height) override {
         log_.push_back("createCanvas " + std::to_string(width) + "x" + std::to_string(height));
         canvas_ = Image{width, height};
         return &canvas_;
     }
     void focusCanvas() override { log_.push_back("focusCanvas"); }
-    bool buildMenuBar(const std::vector<Menu>& built) override
-    {
+    bool buildMenuBar(const std::vector<Menu>& built) override {
         log_.push_back("buildMenuBar");
         menus = built;
         return menuBarWorks;
     }
-    void addTimer(int id, int periodMs) override
-    {
+    void addTimer(int id, int periodMs) override {
         log_.push_back("addTimer " + std::to_string(id) + " " + std::to_string(periodMs));
     }
     void removeTimer(int id) override { log_.push_back("removeTimer " + std::to_string(id)); }
-    Event waitEvent() override
-    {
+    Event waitEvent() override {
         while (events.empty() && !steps.empty()) {
             auto step = std::move(steps.front());
             steps.pop_front();
@@ -87,8 +82,7 @@ public:
     void drawImageAlpha(Image*, const Image*, int, int) override { Unexpected(); }
 
 private:
-    Image* Unexpected()
-    {
+    Image* Unexpected() {
         ADD_FAILURE() << "the shell drew on the platform directly";
         return nullptr;
     }
@@ -105,14 +99,12 @@ public:
     const Image* canvas = nullptr;
     std::vector<BoardModel> drawnBoards;
 
-    void CreateImages(Image* given) override
-    {
+    void CreateImages(Image* given) override {
         log_.push_back("CreateImages");
         canvas = given;
     }
     void FillSineTable() override { log_.push_back("FillSineTable"); }
-    void DrawScreen(const BoardModel& board, int32_t level) override
-    {
+    void DrawScreen(const BoardModel& board, int32_t level) override {
         std::string entry = "DrawScreen " + std::to_string(level);
         if (shell != nullptr && shell->State() == GameState::Solved) entry += " solved";
         log_.push_back(entry);
@@ -141,8 +133,7 @@ const Event kClick{EventKind::CanvasClick, 0};
 const Event kClose{EventKind::CloseRequested, 0};
 constexpr int kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
 
-int KeyCode(Direction direction)
-{
+int KeyCode(Direction direction) {
     switch (direction) {
     case Direction::Left: return kLeft;
     case Direction::Up: return kUp;
@@ -164,13 +155,11 @@ protected:
     GameShellTest() { view.shell = &shell; }
 
     void Then(std::function<void()> step) { platform.steps.push_back(std::move(step)); }
-    void Then(std::vector<Event> events)
-    {
+    void Then(std::vector<Event> events) {
         Then([this, events] { platform.events.insert(platform.events.end(), events.begin(), events.end()); });
     }
     // Queues the arrow keys that solve the board as it stands at that point.
-    void ThenSolve()
-    {
+    void ThenSolve() {
         Then([this] {
             const auto moves = SolveBoard(shell.Board());
             ASSERT_TRUE(moves.has_value());
@@ -178,25 +167,22 @@ protected:
         });
     }
     // Clears the log at that point, so that a check sees only what follows.
-    void ThenMark()
-    {
+    void ThenMark() {
         Then([this] { log.clear(); });
     }
     void ThenExpect(std::function<void()> check) { Then(std::move(check)); }
 
-    int RunToClose()
-    {
+    int RunToClose() {
         Then({kClose});
         return shell.Run();
     }
 };
 
-TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose)
-{
+TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose) {
     EXPECT_EQ(RunToClose(), 0);
-    EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages",
-                                 "FillSineTable", "StartMusic", "DrawScreen 1", "focusCanvas", "addTimer 123 20",
-                                 "buildMenuBar", "StopMusic"));
+    EXPECT_THAT(
+        log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages", "FillSineTable",
+                         "StartMusic", "DrawScreen 1", "focusCanvas", "addTimer 123 20", "buildMenuBar", "StopMusic"));
     EXPECT_EQ(view.canvas, platform.canvas());
     EXPECT_EQ(shell.CurrentLevel(), 1);
     EXPECT_EQ(shell.State(), GameState::Playing);
@@ -206,8 +192,7 @@ TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose)
     EXPECT_EQ(first.playBoard[0][10], 0);
 }
 
-TEST_F(GameShellTest, BuildsTheGameMenu)
-{
+TEST_F(GameShellTest, BuildsTheGameMenu) {
     RunToClose();
     ASSERT_EQ(platform.menus.size(), 1u);
     const Menu& game = platform.menus[0];
@@ -230,8 +215,7 @@ TEST_F(GameShellTest, BuildsTheGameMenu)
     EXPECT_EQ(game.items[6].id, 60);
 }
 
-TEST_F(GameShellTest, WithoutAWindowReportsAndFailsBeforeAnythingElse)
-{
+TEST_F(GameShellTest, WithoutAWindowReportsAndFailsBeforeAnythingElse) {
     platform.windowOpens = false;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(shell.Run(), 1);
@@ -239,8 +223,7 @@ TEST_F(GameShellTest, WithoutAWindowReportsAndFailsBeforeAnythingElse)
     EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa"));
 }
 
-TEST_F(GameShellTest, QuitAndCloseEndTheSameWay)
-{
+TEST_F(GameShellTest, QuitAndCloseEndTheSameWay) {
     for (const Event& end : {Choose(kQuitItem), kClose}) {
         std::vector<std::string> ending;
         FakePlatform endingPlatform(ending);
@@ -254,8 +237,7 @@ TEST_F(GameShellTest, QuitAndCloseEndTheSameWay)
     }
 }
 
-TEST_F(GameShellTest, IgnoresWhatThePlayingStateDoesNotTakeAndRefocusesOnRestore)
-{
+TEST_F(GameShellTest, IgnoresWhatThePlayingStateDoesNotTakeAndRefocusesOnRestore) {
     ThenMark();
     // Right after loading, the gap touches the left and bottom edges.
     Then({Key(kLeft), Key(kDown), kClick, Tick(), Tick(7), Key(0x24), Key(0x29), Key('A'), Event{EventKind::Other, 0},
@@ -268,8 +250,7 @@ TEST_F(GameShellTest, IgnoresWhatThePlayingStateDoesNotTakeAndRefocusesOnRestore
     RunToClose();
 }
 
-TEST_F(GameShellTest, ArrowKeysMoveTheGapAndRedraw)
-{
+TEST_F(GameShellTest, ArrowKeysMoveTheGapAndRedraw) {
     ThenMark();
     Then({Key(kUp), Key(kRight), Key(kLeft), Key(kDown)});
     ThenExpect([this] {
@@ -282,8 +263,7 @@ TEST_F(GameShellTest, ArrowKeysMoveTheGapAndRedraw)
     RunToClose();
 }
 
-TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel)
-{
+TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel) {
     ThenSolve();
     ThenExpect([this] {
         EXPECT_EQ(shell.State(), GameState::Solved);
@@ -308,8 +288,7 @@ TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel)
     RunToClose();
 }
 
-TEST_F(GameShellTest, LevelsRunFromFortyNineToFiftyAndRoundToOne)
-{
+TEST_F(GameShellTest, LevelsRunFromFortyNineToFiftyAndRoundToOne) {
     Then({Choose(49)});
     ThenSolve();
     Then({kClick});
@@ -324,8 +303,7 @@ TEST_F(GameShellTest, LevelsRunFromFortyNineToFiftyAndRoundToOne)
     RunToClose();
 }
 
-TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved)
-{
+TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved) {
     ThenMark();
     Then({Choose(31)});
     ThenExpect([this] {
@@ -346,8 +324,7 @@ TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved)
     RunToClose();
 }
 
-TEST_F(GameShellTest, LoadsAfterTheFirstFollowFromTheFixedSeed)
-{
+TEST_F(GameShellTest, LoadsAfterTheFirstFollowFromTheFixedSeed) {
     // The k-th load after start-up draws the same numbers whichever level it
     // loads, and a replay of the same level scrambles it afresh.
     Random reference;
@@ -369,8 +346,7 @@ TEST_F(GameShellTest, LoadsAfterTheFirstFollowFromTheFixedSeed)
     RunToClose();
 }
 
-TEST_F(GameShellTest, PlaysOnWithoutAMenuBar)
-{
+TEST_F(GameShellTest, PlaysOnWithoutAMenuBar) {
     platform.menuBarWorks = false;
     ThenSolve();
     Then({kClick});

@@ -13,8 +13,7 @@ namespace vornexa {
 namespace {
 
 // Level n as 12 rows of hex digits, read by the table's layout rule.
-std::string Rows(int32_t level)
-{
+std::string Rows(int32_t level) {
     std::string rows;
     const uint8_t* entry = LevelEntry(level);
     for (int k = 0; k < kLevelBytes; ++k) {
@@ -24,15 +23,13 @@ std::string Rows(int32_t level)
     return rows;
 }
 
-TEST(LevelTable, HoldsFiftyEntriesBackToBack)
-{
+TEST(LevelTable, HoldsFiftyEntriesBackToBack) {
     EXPECT_EQ(vornexa_data::level_table_size, 7200u);
     EXPECT_EQ(LevelEntry(1), LevelTable());
     EXPECT_EQ(LevelEntry(50) + 143, LevelTable() + 7199);
 }
 
-TEST(LevelTable, FixedLevelsReadAsDrawn)
-{
+TEST(LevelTable, FixedLevelsReadAsDrawn) {
     const uint8_t* first = LevelEntry(1);
     for (int k = 0; k < 26; ++k) EXPECT_EQ(first[k], 1) << k;
     EXPECT_EQ(first[26], 3);

@@ -11,8 +11,7 @@
 namespace vornexa {
 namespace {
 
-std::size_t DistinctBlocks(const uint8_t* entry)
-{
+std::size_t DistinctBlocks(const uint8_t* entry) {
     std::set<std::array<uint8_t, 4>> blocks;
     for (int y = 0; y < 12; y += 2) {
         for (int x = 0; x < 12; x += 2) {
@@ -22,8 +21,7 @@ std::size_t DistinctBlocks(const uint8_t* entry)
     return blocks.size();
 }
 
-TEST(Levels, CodesAndBlocksFollowTheRules)
-{
+TEST(Levels, CodesAndBlocksFollowTheRules) {
     for (int32_t level = 1; level <= kLevelCount; ++level) {
         const uint8_t* entry = LevelEntry(level);
         for (int k = 0; k < kLevelBytes; ++k) {
@@ -40,8 +38,7 @@ TEST(Levels, CodesAndBlocksFollowTheRules)
 
 // Plays the moves as the game does; true when the last one, and no earlier
 // one, solves the level.
-bool SolvesExactlyAtTheEnd(BoardModel board, const std::vector<Direction>& moves)
-{
+bool SolvesExactlyAtTheEnd(BoardModel board, const std::vector<Direction>& moves) {
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (!board.MoveGap(moves[i])) return false;
         if (board.CheckSolved()) return i + 1 == moves.size();
@@ -49,8 +46,7 @@ bool SolvesExactlyAtTheEnd(BoardModel board, const std::vector<Direction>& moves
     return false;
 }
 
-TEST(Levels, FirstThreeSeededScramblesOfEveryLevelAreSolved)
-{
+TEST(Levels, FirstThreeSeededScramblesOfEveryLevelAreSolved) {
     std::size_t longest = 0;
     for (int32_t level = 1; level <= kLevelCount; ++level) {
         Random random;
@@ -67,8 +63,7 @@ TEST(Levels, FirstThreeSeededScramblesOfEveryLevelAreSolved)
     RecordProperty("longest_solution", static_cast<int>(longest));
 }
 
-TEST(Solver, RefusesAnUnsolvableTurnOfDistinctBlocks)
-{
+TEST(Solver, RefusesAnUnsolvableTurnOfDistinctBlocks) {
     // Every block differs, so only the parity of the arrangement decides:
     // exchanging two blocks of a solvable position makes it unsolvable.
     std::array<uint8_t, 144> picture{};

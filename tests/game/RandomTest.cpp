@@ -8,12 +8,10 @@
 namespace vornexa {
 namespace {
 
-TEST(Random, SeedGivesTheSameDrawsEverywhere)
-{
+TEST(Random, SeedGivesTheSameDrawsEverywhere) {
     // The first 25 draws from 0 to 3 after seeding with 1234, worked out with
     // an independent implementation of the Mersenne Twister (MT19937).
-    const std::vector<int32_t> expected = {3, 3, 2, 1, 0, 0, 0, 1, 3, 1, 3, 1, 2,
-                                           2, 3, 2, 0, 0, 2, 2, 2, 0, 0, 0, 1};
+    const std::vector<int32_t> expected = {3, 3, 2, 1, 0, 0, 0, 1, 3, 1, 3, 1, 2, 2, 3, 2, 0, 0, 2, 2, 2, 0, 0, 0, 1};
     Random random;
     random.next(3);
     random.seed(1234);
@@ -29,8 +27,7 @@ TEST(Random, SeedGivesTheSameDrawsEverywhere)
     EXPECT_EQ(sixes, (std::vector<int32_t>{3, 3, 0, 5, 2, 4, 0, 3, 1, 3}));
 }
 
-TEST(Random, DrawsStayInRangeAndAreUnbiased)
-{
+TEST(Random, DrawsStayInRangeAndAreUnbiased) {
     Random random;
     random.seed(99);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(random.next(0), 0);

@@ -32,8 +32,7 @@ public:
         const int k = c - 32;
         for (int j = 0; j < kGlyphSize; ++j) {
             for (int i = 0; i < kGlyphSize; ++i) {
-                const uint8_t* p =
-                    &sheet.rgba[(std::size_t(32 * (k / 10) + j) * sheet.width + 32 * (k % 10) + i) * 4];
+                const uint8_t* p = &sheet.rgba[(std::size_t(32 * (k / 10) + j) * sheet.width + 32 * (k % 10) + i) * 4];
                 if (p[3] == 255) {
                     pixels_[(y + j) * kScreenWidth + x + i] = Colour{p[0], p[1], p[2]};
                 }
@@ -129,9 +128,8 @@ protected:
 
 TEST(ColourOfCode, FollowsThePaletteFromTheLowFourBits) {
     const Colour expected[16] = {
-        {0, 0, 0},     {0, 0, 127},   {0, 127, 0},   {0, 127, 127}, {127, 0, 0},   {127, 0, 127},
-        {127, 127, 0}, {127, 127, 127}, {0, 0, 0},   {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+        {0, 0, 0}, {0, 0, 127}, {0, 127, 0}, {0, 127, 127}, {127, 0, 0}, {127, 0, 127}, {127, 127, 0}, {127, 127, 127},
+        {0, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 0, 0}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
     };
     for (int code = 0; code < 256; ++code) {
         EXPECT_EQ(ColourOfCode(code), expected[code & 15]) << "code " << code;
@@ -140,9 +138,9 @@ TEST(ColourOfCode, FollowsThePaletteFromTheLowFourBits) {
 
 TEST_F(ScreenTest, SineTableMatchesItsCheckValues) {
     const std::pair<int, int> checks[] = {
-        {0, 63},    {16, 87},   {32, 107},  {48, 121}, {64, 126}, {80, 121},  {96, 107},  {112, 87},
-        {128, 63},  {144, 38},  {160, 18},  {176, 4},  {192, 0},  {208, 4},   {224, 18},  {240, 38},
-        {1, 64},    {2, 66},    {3, 67},    {127, 64}, {129, 61}, {255, 61},
+        {0, 63},   {16, 87},  {32, 107}, {48, 121}, {64, 126}, {80, 121}, {96, 107}, {112, 87},
+        {128, 63}, {144, 38}, {160, 18}, {176, 4},  {192, 0},  {208, 4},  {224, 18}, {240, 38},
+        {1, 64},   {2, 66},   {3, 67},   {127, 64}, {129, 61}, {255, 61},
     };
     for (const auto& [index, value] : checks) {
         EXPECT_EQ(screen.SineTable()[index], value) << "index " << index;

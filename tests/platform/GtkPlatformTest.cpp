@@ -5,8 +5,7 @@ namespace {
 
 using GtkPlatformTest = WindowFixture;
 
-TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas)
-{
+TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas) {
     EXPECT_FALSE(gtk_window_get_resizable(window));
     GdkPixbuf* icon = gtk_window_get_icon(window);
     ASSERT_NE(icon, nullptr);
@@ -34,8 +33,7 @@ TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas)
     EXPECT_TRUE(gtk_widget_has_focus(canvasWidget));
 }
 
-TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt)
-{
+TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt) {
     platform.beginDraw(canvas);
     platform.fillRect(canvas, 0, 0, 640, 480, Colour{255, 0, 0});
     platform.fillRect(canvas, 10, 20, 4, 4, Colour{0, 0, 255});
@@ -44,8 +42,8 @@ TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt)
     GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(canvasWidget), 0, 0, 640, 480);
     ASSERT_NE(shown, nullptr);
     auto pixel = [shown](int x, int y) {
-        const guchar* at = gdk_pixbuf_get_pixels(shown) + y * gdk_pixbuf_get_rowstride(shown) +
-                           x * gdk_pixbuf_get_n_channels(shown);
+        const guchar* at =
+            gdk_pixbuf_get_pixels(shown) + y * gdk_pixbuf_get_rowstride(shown) + x * gdk_pixbuf_get_n_channels(shown);
         return Colour{at[0], at[1], at[2]};
     };
     EXPECT_EQ(pixel(11, 21), (Colour{0, 0, 255}));
@@ -57,8 +55,7 @@ TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt)
 // The canvas moves only what changed when the same image is copied onto it
 // again; whatever the mix of screens and letters, it must end up exactly as
 // plain drawing leaves it, and the window must show it.
-TEST_F(GtkPlatformTest, RepeatedCopiesOfAnImageLeaveTheCanvasAsPlainDrawingWould)
-{
+TEST_F(GtkPlatformTest, RepeatedCopiesOfAnImageLeaveTheCanvasAsPlainDrawingWould) {
     CairoDrawing plain;
     Image* reference = plain.createImage(640, 480);
     Image* back = platform.createImage(640, 480);
@@ -137,8 +134,7 @@ TEST_F(GtkPlatformTest, RepeatedCopiesOfAnImageLeaveTheCanvasAsPlainDrawingWould
     for (Image* image : {reference, plainBack, plainOther, plainLetter}) plain.freeImage(image);
 }
 
-TEST_F(GtkPlatformTest, ReportsKeyReleasesAsVirtualKeyCodes)
-{
+TEST_F(GtkPlatformTest, ReportsKeyReleasesAsVirtualKeyCodes) {
     // A key held down reports once, when let go; modifiers are keys too.
     Xdotool("keydown Left");
     Pump(100);
@@ -152,8 +148,7 @@ TEST_F(GtkPlatformTest, ReportsKeyReleasesAsVirtualKeyCodes)
     }
 }
 
-TEST_F(GtkPlatformTest, ReportsLeftClicksReleasedOnTheCanvasOnly)
-{
+TEST_F(GtkPlatformTest, ReportsLeftClicksReleasedOnTheCanvasOnly) {
     PointAt(100, 100);
     Xdotool("click 1");
     EXPECT_EQ(Describe(UntilEscape()), "3:0 ");
@@ -170,8 +165,7 @@ TEST_F(GtkPlatformTest, ReportsLeftClicksReleasedOnTheCanvasOnly)
     EXPECT_EQ(Describe(UntilEscape()), "3:0 3:0 ");
 }
 
-TEST_F(GtkPlatformTest, TimersTickByIdentifierUntilRemoved)
-{
+TEST_F(GtkPlatformTest, TimersTickByIdentifierUntilRemoved) {
     platform.addTimer(123, 20);
     const gint64 start = g_get_monotonic_time();
     for (int i = 0; i < 5; ++i) {
@@ -187,8 +181,7 @@ TEST_F(GtkPlatformTest, TimersTickByIdentifierUntilRemoved)
     EXPECT_EQ(next.id, 7);
 }
 
-TEST_F(GtkPlatformTest, MenuItemsReportTheirIdentifiers)
-{
+TEST_F(GtkPlatformTest, MenuItemsReportTheirIdentifiers) {
     GList* titles = gtk_container_get_children(GTK_CONTAINER(menuBar));
     ASSERT_EQ(g_list_length(titles), 1u);
     GtkMenuItem* game = GTK_MENU_ITEM(titles->data);
@@ -217,8 +210,7 @@ TEST_F(GtkPlatformTest, MenuItemsReportTheirIdentifiers)
     EXPECT_EQ(second.id, 60);
 }
 
-TEST_F(GtkPlatformTest, CloseRequestLeavesTheWindowInPlace)
-{
+TEST_F(GtkPlatformTest, CloseRequestLeavesTheWindowInPlace) {
     gtk_window_close(window);
     const Event close = Next();
     EXPECT_EQ(close.kind, EventKind::CloseRequested);

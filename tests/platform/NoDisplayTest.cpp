@@ -3,16 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace vornexa {
 namespace {
 
-TEST(NoDisplay, WindowCannotOpenAndTheGameExitsWithAReason)
-{
+TEST(NoDisplay, WindowCannotOpenAndTheGameExitsWithAReason) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     GtkPlatform platform;

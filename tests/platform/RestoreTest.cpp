@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 
 extern char** environ;
 
@@ -12,24 +12,21 @@ namespace {
 // Minimizing needs a window manager: this test runs one on its own X server.
 class RestoreTest : public WindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         char openbox[] = "openbox";
         char* arguments[] = {openbox, nullptr};
         ASSERT_EQ(posix_spawnp(&windowManager_, "openbox", nullptr, nullptr, arguments, environ), 0);
         for (int i = 0; i < 100 && std::system("wmctrl -m >/dev/null 2>&1") != 0; ++i) g_usleep(50000);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         kill(windowManager_, SIGTERM);
         waitpid(windowManager_, nullptr, 0);
     }
 
-    bool WaitForState(bool iconified)
-    {
+    bool WaitForState(bool iconified) {
         for (int i = 0; i < 300; ++i) {
-            const bool now = (gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window))) &
-                              GDK_WINDOW_STATE_ICONIFIED) != 0;
+            const bool now =
+                (gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window))) & GDK_WINDOW_STATE_ICONIFIED) != 0;
             if (now == iconified) return true;
             Pump(10);
         }
@@ -41,8 +38,7 @@ protected:
 
 pid_t RestoreTest::windowManager_ = 0;
 
-TEST_F(RestoreTest, RestoringAfterMinimizeIsReportedAndKeysReachTheCanvasAgain)
-{
+TEST_F(RestoreTest, RestoringAfterMinimizeIsReportedAndKeysReachTheCanvasAgain) {
     gtk_window_iconify(window);
     ASSERT_TRUE(WaitForState(true));
 

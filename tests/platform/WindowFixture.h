@@ -23,8 +23,7 @@ protected:
     GtkWidget* canvasWidget = nullptr;
     GtkWidget* menuBar = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(platform.openWindow(640, 480, "Vornexa")) << "no X display";
         canvas = platform.createCanvas(640, 480);
         ASSERT_NE(canvas, nullptr);
@@ -52,8 +51,7 @@ protected:
         Pump(50);
     }
 
-    static void Pump(int milliseconds)
-    {
+    static void Pump(int milliseconds) {
         const gint64 end = g_get_monotonic_time() + milliseconds * 1000;
         while (g_get_monotonic_time() < end) {
             while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
@@ -62,8 +60,7 @@ protected:
     }
 
     // The next event, or a tick of the watchdog when none comes in time.
-    Event Next()
-    {
+    Event Next() {
         platform.addTimer(kWatchdog, 2000);
         const Event event = platform.waitEvent();
         platform.removeTimer(kWatchdog);
@@ -71,14 +68,12 @@ protected:
     }
 
     // Real input through the X server's test extension, as a player's.
-    static void Xdotool(const std::string& arguments)
-    {
+    static void Xdotool(const std::string& arguments) {
         ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
     }
 
     // Everything reported up to the release of Escape, which ends the list.
-    std::vector<Event> UntilEscape()
-    {
+    std::vector<Event> UntilEscape() {
         Xdotool("key Escape");
         std::vector<Event> events;
         for (;;) {
@@ -93,15 +88,13 @@ protected:
     }
 
     // Moves the pointer to (x, y) of the canvas.
-    void PointAt(int x, int y)
-    {
+    void PointAt(int x, int y) {
         int left = 0, top = 0;
         gdk_window_get_origin(gtk_widget_get_window(canvasWidget), &left, &top);
         Xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y));
     }
 
-    static std::string Describe(const std::vector<Event>& events)
-    {
+    static std::string Describe(const std::vector<Event>& events) {
         std::string text;
         for (const Event& event : events) {
             text += std::to_string(static_cast<int>(event.kind)) + ":" + std::to_string(event.id) + " ";

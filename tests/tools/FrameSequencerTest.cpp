@@ -58,8 +58,9 @@ end
     // A note held into the next bar keeps its table running; a hold after a
     // rest stays silent.
     EXPECT_THAT(Register(frames, 8), ElementsAre(15, 12, 9, 8, 9, 8, 9, 8, 9, 8, 0, 0, 0, 0, 15, 12));
-    EXPECT_THAT(Register(frames, 7), ElementsAreArray(std::vector<int>{0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E,
-                                                                       0x3E, 0x3E, 0x3F, 0x3F, 0x3F, 0x3F, 0x3E, 0x3E}));
+    EXPECT_THAT(Register(frames, 7),
+                ElementsAreArray(std::vector<int>{0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3F,
+                                                  0x3F, 0x3F, 0x3F, 0x3E, 0x3E}));
     EXPECT_THAT(Register(frames, 9), ::testing::Each(0));
 }
 
@@ -153,9 +154,8 @@ end
     auto period = [](int cents) { return songc::TonePeriod(kClock, cents); };
     // Slide from a4 over two frames; the vibrato (delay 3, 40 cents, 4
     // frames a cycle) counts from the new note's start.
-    EXPECT_THAT(TonePeriods(frames, 0),
-                ElementsAre(period(6900), period(6900), period(6900), period(7000), period(7100), period(7100),
-                            period(7140), period(7100)));
+    EXPECT_THAT(TonePeriods(frames, 0), ElementsAre(period(6900), period(6900), period(6900), period(7000),
+                                                    period(7100), period(7100), period(7140), period(7100)));
 }
 
 }  // namespace

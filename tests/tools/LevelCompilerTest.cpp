@@ -13,8 +13,7 @@
 namespace vornexa {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path)
-{
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -36,8 +35,7 @@ protected:
     LevelCompiler() { std::filesystem::create_directories(dir); }
     ~LevelCompiler() override { std::filesystem::remove_all(dir); }
 
-    Outcome Compile(const std::string& source)
-    {
+    Outcome Compile(const std::string& source) {
         std::ofstream(dir / "levels.txt") << source;
         const std::string command = std::string(LEVELC_PATH) + " " + (dir / "levels.txt").string() + " " +
                                     (dir / "levels.bin").string() + " 2>&1";
@@ -50,8 +48,7 @@ protected:
     }
 
     // The shipped levels with the first occurrence of from replaced.
-    std::string With(const std::string& from, const std::string& to) const
-    {
+    std::string With(const std::string& from, const std::string& to) const {
         std::string changed = levels;
         const std::size_t at = changed.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -59,8 +56,7 @@ protected:
     }
 };
 
-TEST_F(LevelCompiler, CompilesTheShippedLevelsIntoTheTable)
-{
+TEST_F(LevelCompiler, CompilesTheShippedLevelsIntoTheTable) {
     const Outcome outcome = Compile(levels);
     EXPECT_EQ(outcome.status, 0) << outcome.messages;
     const std::string table = ReadFile(dir / "levels.bin");
@@ -70,8 +66,7 @@ TEST_F(LevelCompiler, CompilesTheShippedLevelsIntoTheTable)
 
 // Level 2 drawn with the given number of different blocks: block b takes
 // pattern min(b, count - 1), spelt in base 4 by three of its cells.
-std::string LevelTwoWith(int count)
-{
+std::string LevelTwoWith(int count) {
     std::string text = "level 2 heart\n";
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
@@ -84,8 +79,7 @@ std::string LevelTwoWith(int count)
     return text;
 }
 
-TEST_F(LevelCompiler, RefusesFaultyPicturesWithTheirLine)
-{
+TEST_F(LevelCompiler, RefusesFaultyPicturesWithTheirLine) {
     const std::string level1 = "level 1 frame\n111111111111\n111111111111\n113333333311\n";
     const std::string last = levels.substr(levels.find("level 50 "));
     const std::size_t heart = levels.find("level 2 heart\n");
@@ -102,7 +96,8 @@ TEST_F(LevelCompiler, RefusesFaultyPicturesWithTheirLine)
         {"a digit that is no hex digit", With("113333333311", "11333g333311"), ":14: 'g' is not a hexadecimal digit"},
         {"code 0", With("113333333311", "113333303311"), ":14: code 0 is reserved for the gap"},
         {"a short row", With("113333333311", "11333333331"), ":14: a row needs 12 digits, this one has 11"},
-        {"eleven rows", With(level1, "level 1 frame\n111111111111\n113333333311\n"), "level 1 has 11 rows; it needs 12"},
+        {"eleven rows", With(level1, "level 1 frame\n111111111111\n113333333311\n"),
+         "level 1 has 11 rows; it needs 12"},
         {"a thirteenth row", With(level1, level1 + "111111111111\n"), "level 1 has more than 12 rows"},
         {"levels out of order", With("level 2 heart", "level 3 heart"), "level 3 where level 2 was expected"},
         {"a level without a name", With("level 2 heart", "level 2"), "level 2 has no name"},
@@ -115,8 +110,7 @@ TEST_F(LevelCompiler, RefusesFaultyPicturesWithTheirLine)
         std::filesystem::remove(dir / "levels.bin");
         const Outcome outcome = Compile(faulty.source);
         EXPECT_EQ(outcome.status, 1) << faulty.what;
-        EXPECT_NE(outcome.messages.find(faulty.message), std::string::npos)
-            << faulty.what << ": " << outcome.messages;
+        EXPECT_NE(outcome.messages.find(faulty.message), std::string::npos) << faulty.what << ": " << outcome.messages;
         EXPECT_FALSE(std::filesystem::exists(dir / "levels.bin")) << faulty.what;
     }
 }

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace vornexa {
@@ -17,8 +17,7 @@ struct Outcome {
     std::string output;
 };
 
-Outcome Solve(const std::string& arguments, const std::string& input = "")
-{
+Outcome Solve(const std::string& arguments, const std::string& input = "") {
     const std::string command =
         "printf '%s' '" + input + "' | " + std::string(VORNEXA_SOLVE_PATH) + " " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -30,8 +29,7 @@ Outcome Solve(const std::string& arguments, const std::string& input = "")
 }
 
 // The board of the second level load after the game seeds its generator.
-BoardModel SecondLoadOf(int32_t level)
-{
+BoardModel SecondLoadOf(int32_t level) {
     Random random;
     random.seed(1234);
     for (int i = 0; i < 25; ++i) random.next(3);
@@ -40,8 +38,7 @@ BoardModel SecondLoadOf(int32_t level)
     return board;
 }
 
-std::string Hex(const Board& board)
-{
+std::string Hex(const Board& board) {
     std::string text;
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) text += "0123456789abcdef"[board[x][y]];
@@ -49,8 +46,7 @@ std::string Hex(const Board& board)
     return text;
 }
 
-bool Replays(BoardModel board, const std::string& moves)
-{
+bool Replays(BoardModel board, const std::string& moves) {
     std::istringstream names(moves);
     std::string name;
     bool solved = false;
@@ -67,8 +63,7 @@ bool Replays(BoardModel board, const std::string& moves)
     return solved;
 }
 
-TEST(SolveCommand, SolvesASeededLoadAndTheSameBoardGivenInHex)
-{
+TEST(SolveCommand, SolvesASeededLoadAndTheSameBoardGivenInHex) {
     const Outcome fromLoad = Solve("--level 50 --load 2");
     ASSERT_EQ(fromLoad.status, 0);
     const BoardModel board = SecondLoadOf(50);
@@ -82,8 +77,7 @@ TEST(SolveCommand, SolvesASeededLoadAndTheSameBoardGivenInHex)
               fromLoad.output);
 }
 
-TEST(SolveCommand, RejectsFaultyInputAndReportsUnsolvableBoards)
-{
+TEST(SolveCommand, RejectsFaultyInputAndReportsUnsolvableBoards) {
     const BoardModel board = SecondLoadOf(7);
     const std::string cells = Hex(board.playBoard);
     std::string noGap = cells;

@@ -47,16 +47,15 @@ end
 
 TEST(SongCompiler, WritesAnInterleavedYm6FileWithItsHeaderAndTexts) {
     const std::vector<uint8_t> ym = songc::CompileSong(kTinySong);
-    const std::vector<uint8_t> header = {
-        'Y', 'M', '6', '!', 'Z', 'i', 'R', 'f', 'O', 'n', 'K', '!',
-        0, 0, 0, 4,           // frames
-        0, 0, 0, 1,           // attributes: interleaved
-        0, 0,                 // digidrums
-        0, 0x1B, 0x0F, 0x58,  // 1,773,400 Hz
-        0, 50,                // frames per second
-        0, 0, 0, 0,           // loop frame
-        0, 0,                 // extra header bytes
-        'T', 'i', 'n', 'y', 0, 'M', 'e', 0, 'x', 0};
+    const std::vector<uint8_t> header = {'Y', 'M',  '6',  '!',  'Z', 'i', 'R', 'f', 'O', 'n',
+                                         'K', '!',  0,    0,    0,   4,  // frames
+                                         0,   0,    0,    1,             // attributes: interleaved
+                                         0,   0,                         // digidrums
+                                         0,   0x1B, 0x0F, 0x58,          // 1,773,400 Hz
+                                         0,   50,                        // frames per second
+                                         0,   0,    0,    0,             // loop frame
+                                         0,   0,                         // extra header bytes
+                                         'T', 'i',  'n',  'y',  0,   'M', 'e', 0,   'x', 0};
     ASSERT_EQ(ym.size(), header.size() + 16 * 4 + 4);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), ym.begin()));
 

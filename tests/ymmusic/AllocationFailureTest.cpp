@@ -69,7 +69,10 @@ std::vector<Song> songs() {
     tracker.lines = {{TrackerCell{0, 63, true, 440}}, {}};
     ArchiveMember packed;
     packed.song = ym6.build();
-    return {{"YM2!", ym2.build()}, {"YM6!", ym6.build()}, {"MIX1", mix.build()}, {"YMT2", tracker.build()},
+    return {{"YM2!", ym2.build()},
+            {"YM6!", ym6.build()},
+            {"MIX1", mix.build()},
+            {"YMT2", tracker.build()},
             {"packed", packed.build()}};
 }
 
@@ -92,8 +95,8 @@ TEST(AllocationFailure, EveryFailedAllocationFailsTheLoadCleanly) {
             }
             ++failed;
             ASSERT_FALSE(loaded) << song.name << " with allocation " << n << " failing";
-            EXPECT_TRUE(memoryMessages.count(music->lastError)) << song.name << " allocation " << n << ": "
-                                                                 << music->lastError;
+            EXPECT_TRUE(memoryMessages.count(music->lastError))
+                << song.name << " allocation " << n << ": " << music->lastError;
             EXPECT_FALSE(music->loaded());
             EXPECT_EQ(music->player, nullptr);
         }

@@ -44,11 +44,9 @@ struct DrumCase {
 TEST(ChipDrum, FrequencySetsTheStepThroughTheSamples) {
     static const uint8_t drum[] = {10, 60, 110, 160, 210};
     const DrumCase cases[] = {
-        {44100, {0, 1, 2, 3, 4}},
-        {22050, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
-        {88200, {0, 2, 4}},       // above the output rate: skips samples
-        {132300, {0, 3}},
-        {1000000, {0}},
+        {44100, {0, 1, 2, 3, 4}}, {22050, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
+        {88200, {0, 2, 4}},  // above the output rate: skips samples
+        {132300, {0, 3}},         {1000000, {0}},
     };
     for (const DrumCase& c : cases) {
         Ym2149Emulator chip = makeQuietChip();
@@ -142,7 +140,8 @@ TEST(ChipSid, FreezesARunningDrumUntilCancelled) {
     chip.cancelTimerSid(0);
     const std::vector<int16_t> rest = renderSamples(chip, 6);
 
-    std::vector<int32_t> mix = {withQuietVoices(drumLevel(10)), withQuietVoices(drumLevel(60)), withQuietVoices(kVolume0)};
+    std::vector<int32_t> mix = {withQuietVoices(drumLevel(10)), withQuietVoices(drumLevel(60)),
+                                withQuietVoices(kVolume0)};
     append(mix, repeated(withQuietVoices(kVolume15), 10));
     mix.push_back(withQuietVoices(kVolume0));
     for (uint8_t byte : {110, 160, 210, 210, 210, 210}) mix.push_back(withQuietVoices(drumLevel(byte)));

@@ -34,7 +34,9 @@ void compareOnRandomSequence(uint32_t seed, Scenario scenario) {
         action(chip);
         action(model);
     };
-    auto timerFrequency = [&] { return pick(0, 9) == 0 ? static_cast<uint32_t>(pick(0, 3000000)) : 2457600u / pick(4, 20000); };
+    auto timerFrequency = [&] {
+        return pick(0, 9) == 0 ? static_cast<uint32_t>(pick(0, 3000000)) : 2457600u / pick(4, 20000);
+    };
 
     std::vector<int16_t> got, expected;
     for (int frame = 0; frame < 40; ++frame) {
@@ -83,7 +85,8 @@ void compareOnRandomSequence(uint32_t seed, Scenario scenario) {
         chip.render(got.data(), count);
         model.render(expected.data(), count);
         ASSERT_EQ(got, expected) << "seed " << seed << ", frame " << frame;
-        for (int r = -1; r <= 14; ++r) ASSERT_EQ(chip.getRegister(r), model.getRegister(r)) << "seed " << seed << ", R" << r;
+        for (int r = -1; r <= 14; ++r)
+            ASSERT_EQ(chip.getRegister(r), model.getRegister(r)) << "seed " << seed << ", R" << r;
     }
 }
 

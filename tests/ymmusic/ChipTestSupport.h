@@ -9,7 +9,8 @@
 
 // Output levels of the 4-bit volumes; a reset chip mixes three voices at
 // volume 0.
-inline constexpr int32_t kLevels[16] = {20, 53, 88, 125, 193, 258, 385, 525, 753, 1029, 1523, 2077, 3110, 4395, 7073, 10922};
+inline constexpr int32_t kLevels[16] = {20,  53,   88,   125,  193,  258,  385,  525,
+                                        753, 1029, 1523, 2077, 3110, 4395, 7073, 10922};
 inline constexpr int32_t kVolume0 = kLevels[0];
 inline constexpr int32_t kVolume15 = kLevels[15];
 
@@ -41,7 +42,9 @@ inline std::vector<int16_t> afterFilters(const std::vector<int32_t>& mix, bool l
 
 inline std::vector<int32_t> repeated(int32_t value, size_t count) { return std::vector<int32_t>(count, value); }
 
-inline void append(std::vector<int32_t>& to, const std::vector<int32_t>& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void append(std::vector<int32_t>& to, const std::vector<int32_t>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 inline void appendSamples(std::vector<int16_t>& to, const std::vector<int16_t>& more) {
     to.insert(to.end(), more.begin(), more.end());

@@ -1,8 +1,8 @@
 // Register-dump playback: where frames land in the output, what each kind
 // writes into the chip, looping, the ended state and the position controls.
 // Expected output comes from a second chip fed the expected writes.
-#include "PlayerSupport.h"
 #include "BuiltinDrums.h"
+#include "PlayerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +109,8 @@ const songbuilder::Bytes kDrum1 = {128, 250, 10, 240, 20, 230, 30, 220, 40, 210,
 struct EffectCase {
     const char* name;
     const char* tag;
-    std::function<void(Frame16&)> mark;            // applied to frames 0 and 1
-    std::function<void(Ym2149Emulator&)> expect;   // the chip calls those frames make
+    std::function<void(Frame16&)> mark;           // applied to frames 0 and 1
+    std::function<void(Ym2149Emulator&)> expect;  // the chip calls those frames make
 };
 
 uint32_t timerHz(uint32_t predivisor, uint32_t count) { return 2457600 / (predivisor * count); }
@@ -118,35 +118,34 @@ uint32_t timerHz(uint32_t predivisor, uint32_t count) { return 2457600 / (prediv
 TEST(FramePlayer, EffectSlotsStartTheirEffectForOneFrame) {
     const auto none = [](Ym2149Emulator&) {};
     const EffectCase cases[] = {
-        {"SID on voice A", "YM6!",
-         [](Frame16& p) { p[1] |= 0x10, p[6] = 0x20 | 0x10, p[14] = 100; },
+        {"SID on voice A", "YM6!", [](Frame16& p) { p[1] |= 0x10, p[6] = 0x20 | 0x10, p[14] = 100; },
          [](Ym2149Emulator& c) { c.triggerTimerSid(0, timerHz(4, 100), 0x0F); }},
         {"digidrum on voice B from slot 2", "YM6!",
          [](Frame16& p) { p[3] |= 0x60, p[8] = (2 << 5) | 0x0C, p[9] = 0x01, p[15] = 50; },
-         [](Ym2149Emulator& c) { c.triggerDrum(1, kDrum1.data(), static_cast<uint32_t>(kDrum1.size()), timerHz(10, 50)); }},
-        {"sinus SID on voice C", "YM6!",
-         [](Frame16& p) { p[1] |= 0xB0, p[6] = (3 << 5) | 0x10, p[14] = 20; },
+         [](Ym2149Emulator& c) {
+             c.triggerDrum(1, kDrum1.data(), static_cast<uint32_t>(kDrum1.size()), timerHz(10, 50));
+         }},
+        {"sinus SID on voice C", "YM6!", [](Frame16& p) { p[1] |= 0xB0, p[6] = (3 << 5) | 0x10, p[14] = 20; },
          [](Ym2149Emulator& c) { c.triggerSinusSid(2, timerHz(16, 20), 0x0A); }},
         {"sync-buzzer with voice A's shape", "YM6!",
          [](Frame16& p) { p[3] |= 0xD0, p[8] = (4 << 5) | 0x1A, p[15] = 10; },
          [](Ym2149Emulator& c) { c.triggerSyncBuzzer(timerHz(50, 10), 0x0A); }},
         {"voice field 0 is an empty slot", "YM6!",
          [](Frame16& p) { p[1] |= 0xC0, p[3] |= 0x40, p[6] = 0x30, p[8] = 0x2F, p[14] = 9, p[15] = 9; }, none},
-        {"predivisor index 0 starts nothing", "YM6!",
-         [](Frame16& p) { p[1] |= 0x10, p[6] = 0x10, p[14] = 100; }, none},
-        {"count 0 starts nothing", "YM6!",
-         [](Frame16& p) { p[3] |= 0x50, p[8] = (1 << 5) | 0x01, p[15] = 0; }, none},
+        {"predivisor index 0 starts nothing", "YM6!", [](Frame16& p) { p[1] |= 0x10, p[6] = 0x10, p[14] = 100; }, none},
+        {"count 0 starts nothing", "YM6!", [](Frame16& p) { p[3] |= 0x50, p[8] = (1 << 5) | 0x01, p[15] = 0; }, none},
         {"drum number past the song's drums", "YM6!",
          [](Frame16& p) { p[3] |= 0x50, p[8] = (2 << 5) | 0x05, p[15] = 50; }, none},
         {"second slot replaces the first", "YM6!",
          [](Frame16& p) { p[1] |= 0x10, p[6] = 0x20, p[14] = 100, p[3] |= 0x10, p[8] = (2 << 5) | 0x0C, p[15] = 30; },
          [](Ym2149Emulator& c) { c.triggerTimerSid(0, timerHz(10, 30), 0x0C); }},
-        {"YM5 SID ignores the type bits", "YM5!",
-         [](Frame16& p) { p[1] |= 0xD0, p[6] = 0x20, p[14] = 100; },
+        {"YM5 SID ignores the type bits", "YM5!", [](Frame16& p) { p[1] |= 0xD0, p[6] = 0x20, p[14] = 100; },
          [](Ym2149Emulator& c) { c.triggerTimerSid(0, timerHz(4, 100), 0x0F); }},
         {"YM5 slot 2 is always a digidrum", "YM5!",
          [](Frame16& p) { p[3] |= 0x20, p[8] = (2 << 5) | 0x0C, p[9] = 0x00, p[15] = 50; },
-         [](Ym2149Emulator& c) { c.triggerDrum(1, kDrum0.data(), static_cast<uint32_t>(kDrum0.size()), timerHz(10, 50)); }},
+         [](Ym2149Emulator& c) {
+             c.triggerDrum(1, kDrum0.data(), static_cast<uint32_t>(kDrum0.size()), timerHz(10, 50));
+         }},
         {"YM5 drum number past the song's drums", "YM5!",
          [](Frame16& p) { p[3] |= 0x20, p[8] = (2 << 5) | 0x0C, p[9] = 0x02, p[15] = 50; }, none},
     };
@@ -205,7 +204,8 @@ TEST(FramePlayer, Ym2FramesPlayTheBuiltInDrumsOnVoiceC) {
                 ref.chip.setRegister(13, 10);
             }
             if (c.r10 & 0x80) ref.chip.setRegister(7, ref.chip.getRegister(7) | 0x24);
-            if (c.drum >= 0) ref.chip.triggerDrum(2, builtinDrumSamples(c.drum), builtinDrumSize(c.drum), 2457600 / c.r12);
+            if (c.drum >= 0)
+                ref.chip.triggerDrum(2, builtinDrumSamples(c.drum), builtinDrumSize(c.drum), 2457600 / c.r12);
         }
         ref.renderTo(2 * kFrame);
         EXPECT_EQ(got, ref.out);

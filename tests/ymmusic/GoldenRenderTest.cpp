@@ -16,9 +16,22 @@ std::vector<Frame16> busyFrames(std::size_t count, bool ym6) {
     for (std::size_t f = 0; f < count; ++f) {
         Frame16& p = frames[f];
         const auto b = [](std::size_t v) { return static_cast<uint8_t>(v); };
-        p = {b(0x40 + f * 3), b(0x01), b(0x90 - f), b(0x00), b(0x20 + f * 5), b(0x02 + (f & 1)), b(0x06),
-             b(f % 4 == 0 ? 0x30 : 0x38), b(0x0F), b(0x0C), b(f % 3 == 0 ? 0x10 : 0x0A), b(0x80), b(0x02),
-             b(f % 6 == 0 ? 0x0A : 0xFF), 0, 0};
+        p = {b(0x40 + f * 3),
+             b(0x01),
+             b(0x90 - f),
+             b(0x00),
+             b(0x20 + f * 5),
+             b(0x02 + (f & 1)),
+             b(0x06),
+             b(f % 4 == 0 ? 0x30 : 0x38),
+             b(0x0F),
+             b(0x0C),
+             b(f % 3 == 0 ? 0x10 : 0x0A),
+             b(0x80),
+             b(0x02),
+             b(f % 6 == 0 ? 0x0A : 0xFF),
+             0,
+             0};
         // Slot 1 walks through the timer effects on voice A; slot 2 plays a
         // digidrum on voice B every fourth frame.
         const uint8_t type = ym6 ? static_cast<uint8_t>((f / 5) % 4) : 0;
@@ -39,7 +52,8 @@ std::vector<Frame16> busyFrames(std::size_t count, bool ym6) {
 
 Bytes drum(std::size_t size, int step) {
     Bytes out(size);
-    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(128 + ((static_cast<int>(i) * step) % 90) - 45);
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = static_cast<uint8_t>(128 + ((static_cast<int>(i) * step) % 90) - 45);
     return out;
 }
 
@@ -73,19 +87,19 @@ TEST(GoldenRender, EachKindRendersAsBefore) {
     TrackerSong tracker;
     tracker.voiceCount = 3;
     tracker.attributes = 1u << 28;
-    tracker.samples = {trackerSample(drum(900, 5), 400), trackerSample(drum(2000, 3), 0), trackerSample(drum(300, 17), 300)};
+    tracker.samples = {trackerSample(drum(900, 5), 400), trackerSample(drum(2000, 3), 0),
+                       trackerSample(drum(300, 17), 300)};
     for (int l = 0; l < 100; ++l) {
-        tracker.lines.push_back({TrackerCell{static_cast<uint8_t>(l % 8 == 0 ? 0 : 0xFF), 50, true, static_cast<uint16_t>(3000 + 40 * l)},
-                                 TrackerCell{static_cast<uint8_t>(l % 16 == 0 ? 1 : 0xFF), 63, false, 8000},
-                                 TrackerCell{static_cast<uint8_t>(l % 3 == 0 ? 2 : 0xFF), static_cast<uint8_t>(l % 64), l % 2 == 0,
-                                             static_cast<uint16_t>(l % 5 == 0 ? 0 : 6000)}});
+        tracker.lines.push_back(
+            {TrackerCell{static_cast<uint8_t>(l % 8 == 0 ? 0 : 0xFF), 50, true, static_cast<uint16_t>(3000 + 40 * l)},
+             TrackerCell{static_cast<uint8_t>(l % 16 == 0 ? 1 : 0xFF), 63, false, 8000},
+             TrackerCell{static_cast<uint8_t>(l % 3 == 0 ? 2 : 0xFF), static_cast<uint8_t>(l % 64), l % 2 == 0,
+                         static_cast<uint16_t>(l % 5 == 0 ? 0 : 6000)}});
     }
 
     const Case cases[] = {
-        {"YM6", ym6.build(), 10801786239641382243ull},
-        {"YM5", ym5.build(), 1167398171318102457ull},
-        {"YM2", ym2.build(), 2933159579856285308ull},
-        {"MIX1", mix.build(), 1723725495451318031ull},
+        {"YM6", ym6.build(), 10801786239641382243ull},      {"YM5", ym5.build(), 1167398171318102457ull},
+        {"YM2", ym2.build(), 2933159579856285308ull},       {"MIX1", mix.build(), 1723725495451318031ull},
         {"YMT2", tracker.build(), 10865637917879173628ull},
     };
     for (const Case& c : cases) {

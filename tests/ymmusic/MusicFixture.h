@@ -2,8 +2,8 @@
 // what a load left in it.
 #pragma once
 
-#include "SongBuilder.h"
 #include "MusicObject.h"
+#include "SongBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // samples through the exported interface.
 #pragma once
 
-#include "SongBuilder.h"
 #include "MusicObject.h"
+#include "SongBuilder.h"
 #include "ymMusic.h"
 
 #include <gtest/gtest.h>

@@ -57,15 +57,14 @@ TEST_P(RegisterDumpTest, DecodesFramesTextsAndLabels) {
     EXPECT_EQ(m.song->playerName, "YM-Chip driver");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, RegisterDumpTest,
-    testing::Values(DumpCase{"YM2!", 3, 0, 0, KindYm2, 0, "YM 2", "Converted by Zirfonk."},
-                    DumpCase{"YM3!", 5, 0, 0, KindYm3, 0, "YM 3", ""},
-                    // The planes are located with the truncated frame count.
-                    DumpCase{"YM3!", 4, 13, 0, KindYm3, 0, "YM 3", ""},
-                    DumpCase{"YM3b", 6, 0, 4, KindYm3, 4, "YM 3b (loop)", ""},
-                    DumpCase{"YM3b", 6, 0, 6, KindYm3, 0, "YM 3b (loop)", ""},
-                    DumpCase{"YM3b", 2, 0, 0xFFFFFFFF, KindYm3, 0, "YM 3b (loop)", ""}));
+INSTANTIATE_TEST_SUITE_P(Tags, RegisterDumpTest,
+                         testing::Values(DumpCase{"YM2!", 3, 0, 0, KindYm2, 0, "YM 2", "Converted by Zirfonk."},
+                                         DumpCase{"YM3!", 5, 0, 0, KindYm3, 0, "YM 3", ""},
+                                         // The planes are located with the truncated frame count.
+                                         DumpCase{"YM3!", 4, 13, 0, KindYm3, 0, "YM 3", ""},
+                                         DumpCase{"YM3b", 6, 0, 4, KindYm3, 4, "YM 3b (loop)", ""},
+                                         DumpCase{"YM3b", 6, 0, 6, KindYm3, 0, "YM 3b (loop)", ""},
+                                         DumpCase{"YM3b", 2, 0, 0xFFFFFFFF, KindYm3, 0, "YM 3b (loop)", ""}));
 
 struct HeaderCase {
     const char* tag;
@@ -122,32 +121,51 @@ TEST_P(HeaderDumpTest, DecodesHeaderDrumsTextsAndFrames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, HeaderDumpTest,
-    testing::Values(
-        // Interleaved, no drums, a loop frame inside the song.
-        HeaderCase{"YM6!", kInterleaved, {}, 0, 3, 50, AttrSeekable, {}, 3},
-        // Frame by frame, with extra header bytes; a loop frame past the end loops to 0.
-        HeaderCase{"YM5!", 0, {}, 5, 7, 60, AttrSeekable, {}, 0},
-        // The signed-samples bit is carried; 4-bit drums stay flagged when there are no drums.
-        HeaderCase{"YM6!", kSignedSamples | kFourBitDrums, {}, 0, 0, 44100,
-                   AttrSignedSamples | AttrFourBitDrums | AttrSeekable, {}, 0},
-        // 8-bit drums, one of size 0 between two others.
-        HeaderCase{"YM5!", kInterleaved, {{1, 2, 3}, {}, {0x80, 0xFF}}, 2, 0, 50, AttrSeekable,
-                   {{1, 2, 3}, {}, {0x80, 0xFF}}, 0},
-        // 4-bit drums become 8-bit levels; the high nibble is ignored.
-        HeaderCase{"YM6!", kInterleaved | kFourBitDrums,
-                   {{0x00, 0x0F, 0x07, 0xF3}, {0x0C, 0x0D, 0x0E, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x0B}},
-                   0, 0, 50, AttrSeekable,
-                   {{0, 255, 12, 2}, {72, 103, 165, 1, 2, 4, 6, 9, 17, 24, 35, 48}}, 0}));
+INSTANTIATE_TEST_SUITE_P(Layouts, HeaderDumpTest,
+                         testing::Values(
+                             // Interleaved, no drums, a loop frame inside the song.
+                             HeaderCase{"YM6!", kInterleaved, {}, 0, 3, 50, AttrSeekable, {}, 3},
+                             // Frame by frame, with extra header bytes; a loop frame past the end loops to 0.
+                             HeaderCase{"YM5!", 0, {}, 5, 7, 60, AttrSeekable, {}, 0},
+                             // The signed-samples bit is carried; 4-bit drums stay flagged when there are no drums.
+                             HeaderCase{"YM6!",
+                                        kSignedSamples | kFourBitDrums,
+                                        {},
+                                        0,
+                                        0,
+                                        44100,
+                                        AttrSignedSamples | AttrFourBitDrums | AttrSeekable,
+                                        {},
+                                        0},
+                             // 8-bit drums, one of size 0 between two others.
+                             HeaderCase{"YM5!",
+                                        kInterleaved,
+                                        {{1, 2, 3}, {}, {0x80, 0xFF}},
+                                        2,
+                                        0,
+                                        50,
+                                        AttrSeekable,
+                                        {{1, 2, 3}, {}, {0x80, 0xFF}},
+                                        0},
+                             // 4-bit drums become 8-bit levels; the high nibble is ignored.
+                             HeaderCase{"YM6!",
+                                        kInterleaved | kFourBitDrums,
+                                        {{0x00, 0x0F, 0x07, 0xF3},
+                                         {0x0C, 0x0D, 0x0E, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x0B}},
+                                        0,
+                                        0,
+                                        50,
+                                        AttrSeekable,
+                                        {{0, 255, 12, 2}, {72, 103, 165, 1, 2, 4, 6, 9, 17, 24, 35, 48}},
+                                        0}));
 
 TEST(DigiMixDecode, ConvertsSamplesAndBuildsTimeKeys) {
     MixSong song;
     song.flags = 0;  // unsigned samples
     song.samples = {0x80, 0x00, 0xFF, 0x7F, 0x81, 0x10, 0x20, 0x30, 0x40, 0x50};
-    song.blocks = {{0, 4, 2, 1000},   // 4 ms per play
-                   {4, 6, 0, 2000},   // no plays: no key
-                   {2, 8, 40, 3000}}; // 8000 / 3000 = 2 ms per play, 40 plays clamped to 32
+    song.blocks = {{0, 4, 2, 1000},    // 4 ms per play
+                   {4, 6, 0, 2000},    // no plays: no key
+                   {2, 8, 40, 3000}};  // 8000 / 3000 = 2 ms per play, 40 plays clamped to 32
 
     auto music = newMusic();
     ASSERT_TRUE(loadBytes(music.get(), song.build())) << music->lastError;
@@ -261,13 +279,13 @@ TEST_P(TrackerDecodeTest, DecodesSamplesLinesAndVolumeTable) {
     EXPECT_TRUE(m.song->drums[2].samples.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, TrackerDecodeTest,
-    testing::Values(TrackerCase{"YMT1", 1, 0, AttrSeekable, 0},
-                    TrackerCase{"YMT1", 3, kInterleaved | 0xF0000000u, 0xF0000000u | AttrSeekable, 0},
-                    TrackerCase{"YMT2", 8, kInterleaved | kSignedSamples | 0xA0000000u,
-                                AttrSignedSamples | AttrSeekable, 10},
-                    TrackerCase{"YMT2", 2, 0x10000010u, 0x10u | AttrSeekable, 1}));
+INSTANTIATE_TEST_SUITE_P(Tags, TrackerDecodeTest,
+                         testing::Values(TrackerCase{"YMT1", 1, 0, AttrSeekable, 0},
+                                         TrackerCase{"YMT1", 3, kInterleaved | 0xF0000000u, 0xF0000000u | AttrSeekable,
+                                                     0},
+                                         TrackerCase{"YMT2", 8, kInterleaved | kSignedSamples | 0xA0000000u,
+                                                     AttrSignedSamples | AttrSeekable, 10},
+                                         TrackerCase{"YMT2", 2, 0x10000010u, 0x10u | AttrSeekable, 1}));
 
 TEST(TrackerDecode, VolumeTableTruncatesTowardZero) {
     TrackerSong song;

@@ -26,8 +26,9 @@ Bytes sampleSong() {
 
 class TempFile {
 public:
-    explicit TempFile(const Bytes& content) : path_(testing::TempDir() + "formats_" + std::to_string(::getpid()) + "_" +
-                                                    std::to_string(counter_++) + ".ym") {
+    explicit TempFile(const Bytes& content)
+        : path_(testing::TempDir() + "formats_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) +
+                ".ym") {
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
     }
@@ -103,7 +104,7 @@ struct ShortStream {
     static int seek(void* cookie, off64_t* offset, int whence) {
         auto* self = static_cast<ShortStream*>(cookie);
         if (!self->seekable) return -1;
-        const off64_t base = whence == SEEK_SET ? 0
+        const off64_t base = whence == SEEK_SET   ? 0
                              : whence == SEEK_CUR ? static_cast<off64_t>(self->position)
                                                   : static_cast<off64_t>(self->claimedLength);
         self->position = static_cast<std::size_t>(base + *offset);
@@ -131,10 +132,8 @@ TEST(FileLoad, StreamsThatYieldTooFewBytesOrCannotSeekAreCorrupted) {
         const bool loaded = music->finishLoad(loadSongFile(file));
         std::fclose(file);
         EXPECT_EQ(loaded, c.loads);
-        if (c.loads)
-            EXPECT_TRUE(music->loaded());
-        else
-            expectEmpty(*music, "File is corrupted.");
+        if (c.loads) EXPECT_TRUE(music->loaded());
+        else expectEmpty(*music, "File is corrupted.");
     }
 }
 

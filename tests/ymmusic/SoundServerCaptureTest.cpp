@@ -77,9 +77,10 @@ TEST_P(Capture, FileHoldsLeadingSilenceThenTheRenderedSong) {
     EXPECT_EQ(deviceSilence % kDevicePeriod, 0u);
     ASSERT_LT(deviceSilence, std::size_t{kBufferSamples}) << "more than 500 ms of silence at the start";
 
-    const std::vector<int16_t> afterSilence(played.begin() + static_cast<std::ptrdiff_t>(deviceSilence + 2 * kBufferSamples),
-                                            played.end());
-    const std::vector<int16_t> expected(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(afterSilence.size()));
+    const std::vector<int16_t> afterSilence(
+        played.begin() + static_cast<std::ptrdiff_t>(deviceSilence + 2 * kBufferSamples), played.end());
+    const std::vector<int16_t> expected(reference.begin(),
+                                        reference.begin() + static_cast<std::ptrdiff_t>(afterSilence.size()));
     const auto [differs, unused] = std::mismatch(afterSilence.begin(), afterSilence.end(), expected.begin());
     const auto matched = static_cast<std::size_t>(differs - afterSilence.begin());
     if (!c.pauseMidway) {

@@ -20,7 +20,9 @@ songbuilder::Bytes ramp(std::size_t size, int factor) {
     return bytes;
 }
 
-int16_t contribution(const YmMusic& music, int volume, uint8_t byte) { return music.trackerPlayer.volume(volume, byte); }
+int16_t contribution(const YmMusic& music, int volume, uint8_t byte) {
+    return music.trackerPlayer.volume(volume, byte);
+}
 
 TEST(Tracker, LinesLast882SamplesAndTheLastLineIsNeverHeard) {
     TrackerSong song;
@@ -54,7 +56,8 @@ struct VoiceCase {
 
 TEST(Tracker, LinesDriveTheVoice) {
     const songbuilder::Bytes four = {130, 140, 150, 160};
-    const auto repeat = [](const YmMusic& m, std::size_t n, const std::function<int16_t(const YmMusic&, std::size_t)>& f) {
+    const auto repeat = [](const YmMusic& m, std::size_t n,
+                           const std::function<int16_t(const YmMusic&, std::size_t)>& f) {
         Samples out(n);
         for (std::size_t k = 0; k < n; ++k) out[k] = f(m, k);
         return out;
@@ -144,8 +147,9 @@ TEST(Tracker, FrequencyShiftRaisesEveryVoiceByOctaves) {
         song.voiceCount = 2;
         song.attributes = shift << 28;
         song.samples = {trackerSample(ramp(3000, 13), 3000), trackerSample(ramp(2000, 7), 2000)};
-        song.lines = {{TrackerCell{0, 63, true, frequency}, TrackerCell{1, 40, true, static_cast<uint16_t>(frequency / 2)}},
-                      {TrackerCell{}, TrackerCell{}}};
+        song.lines = {
+            {TrackerCell{0, 63, true, frequency}, TrackerCell{1, 40, true, static_cast<uint16_t>(frequency / 2)}},
+            {TrackerCell{}, TrackerCell{}}};
         auto music = loadSong(song.build());
         EXPECT_EQ(music->song->trackerFreqShift, static_cast<int32_t>(shift));
         return pull(music.get(), kLine, kLine);

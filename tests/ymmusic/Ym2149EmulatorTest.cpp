@@ -22,7 +22,8 @@ TEST(ChipReset, RendersThreeQuietVoicesThroughTheFilters) {
     Ym2149Emulator unfiltered = makeChip();
     unfiltered.lowpassOn = 0;
     const std::vector<int16_t> off = renderSamples(unfiltered, 1000);
-    EXPECT_THAT(std::vector<int16_t>(off.begin(), off.begin() + 10), ElementsAre(60, 60, 60, 60, 60, 60, 60, 60, 59, 59));
+    EXPECT_THAT(std::vector<int16_t>(off.begin(), off.begin() + 10),
+                ElementsAre(60, 60, 60, 60, 60, 60, 60, 60, 59, 59));
     EXPECT_EQ(off, afterFilters(repeated(3 * kVolume0, 1000), false));
     EXPECT_EQ(off[511], 0);
 }
@@ -51,10 +52,9 @@ struct MaskCase {
 
 TEST(ChipRegisters, StoreMaskedValuesAndReadThemBack) {
     const MaskCase cases[] = {
-        {0, 0xFF, 0xFF}, {1, 0xFF, 0x0F}, {2, 0xAB, 0xAB}, {3, 0xFF, 0x0F}, {4, 0x01, 0x01},
-        {5, 0xF3, 0x03}, {6, 0xFF, 0x1F}, {7, 0xFF, 0xFF}, {8, 0xFF, 0x1F}, {9, 0x35, 0x15},
-        {10, 0x0F, 0x0F}, {11, 0xFF, 0xFF}, {12, 0x80, 0x80}, {13, 0xFF, 0x0F}, {0, 0x1234, 0x34},
-        {7, -1, 0xFF},
+        {0, 0xFF, 0xFF},  {1, 0xFF, 0x0F},  {2, 0xAB, 0xAB},   {3, 0xFF, 0x0F}, {4, 0x01, 0x01},  {5, 0xF3, 0x03},
+        {6, 0xFF, 0x1F},  {7, 0xFF, 0xFF},  {8, 0xFF, 0x1F},   {9, 0x35, 0x15}, {10, 0x0F, 0x0F}, {11, 0xFF, 0xFF},
+        {12, 0x80, 0x80}, {13, 0xFF, 0x0F}, {0, 0x1234, 0x34}, {7, -1, 0xFF},
     };
     for (const MaskCase& c : cases) {
         Ym2149Emulator chip = makeChip();
@@ -88,7 +88,7 @@ void setupTone(Ym2149Emulator& chip, int period) {
 TEST(ChipTone, PeriodsUpToFiveHoldTheLevel) {
     for (int period = 0; period <= 5; ++period) {
         Ym2149Emulator chip = makeChip();
-    setupTone(chip, period);
+        setupTone(chip, period);
         EXPECT_EQ(renderSamples(chip, 800), afterFilters(repeated(kVolume15 + 2 * kVolume0, 800), false)) << period;
     }
 }
@@ -149,7 +149,7 @@ void setupNoise(Ym2149Emulator& chip, int period) {
 TEST(ChipNoise, PeriodsBelowThreeHoldTheNoiseHigh) {
     for (int period : {0, 1, 2, 32, 33, 34}) {  // 32..34 are 0..2 once masked
         Ym2149Emulator chip = makeChip();
-    setupNoise(chip, period);
+        setupNoise(chip, period);
         EXPECT_EQ(renderSamples(chip, 700), afterFilters(repeated(kVolume15 + 2 * kVolume0, 700), false)) << period;
     }
 }
@@ -208,9 +208,8 @@ struct ShapeCase {
 
 TEST(ChipEnvelope, EachShapeRunsItsCourse) {
     const ShapeCase cases[] = {
-        {0, "f0", "00"},  {1, "f0", "00"},  {2, "f0", "00"},  {3, "f0", "00"},
-        {4, "r0", "00"},  {5, "r0", "00"},  {6, "r0", "00"},  {7, "r0", "00"},
-        {8, "ff", "ff"},  {9, "f0", "00"},  {10, "fr", "fr"}, {11, "fh", "hh"},
+        {0, "f0", "00"},  {1, "f0", "00"},  {2, "f0", "00"},  {3, "f0", "00"},  {4, "r0", "00"},  {5, "r0", "00"},
+        {6, "r0", "00"},  {7, "r0", "00"},  {8, "ff", "ff"},  {9, "f0", "00"},  {10, "fr", "fr"}, {11, "fh", "hh"},
         {12, "rr", "rr"}, {13, "rh", "hh"}, {14, "rf", "rf"}, {15, "r0", "00"},
     };
     // 8 samples per position puts every position change exactly on a sample.

@@ -41,7 +41,8 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Result ymtool(const std::string& args) {
@@ -148,11 +149,11 @@ TEST(Ymtool, RenderLengthFollowsTheSong) {
         std::size_t samples;
     };
     const Case cases[] = {
-        {"", 44100},                             // the song's 1,000 ms
+        {"", 44100},                              // the song's 1,000 ms
         {"--seek 500 --chunk 882", 22050 + 882},  // ends early: 25 frames, then the step that ends it
         {"--seek 500 --chunk 882 --loop", 44100},
         {"--seconds 0.5", 22050},
-        {"--samples 50000", 50000},               // past the end, in silence
+        {"--samples 50000", 50000},  // past the end, in silence
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -183,7 +184,8 @@ TEST(Ymtool, InfoPrintsTheSongAsTextOrJson) {
 
     const Result text = ymtool("info " + path);
     ASSERT_EQ(text.status, 0);
-    for (const char* part : {"format:     YM 6", "duration:   0:02.500 (2500 ms)", "frames:     125", "frame rate: 50 Hz"}) {
+    for (const char* part :
+         {"format:     YM 6", "duration:   0:02.500 (2500 ms)", "frames:     125", "frame rate: 50 Hz"}) {
         EXPECT_NE(text.out.find(part), std::string::npos) << part << " in " << text.out;
     }
 }

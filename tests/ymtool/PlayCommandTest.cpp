@@ -21,10 +21,13 @@ struct Result {
     std::string err;
 };
 
-std::string tempPath(const std::string& name) { return testing::TempDir() + "play_" + std::to_string(getpid()) + "_" + name; }
+std::string tempPath(const std::string& name) {
+    return testing::TempDir() + "play_" + std::to_string(getpid()) + "_" + name;
+}
 
 void writeFile(const std::string& path, const songbuilder::Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string readText(const std::string& path) {
@@ -118,7 +121,9 @@ public:
     }
 
     bool started() const { return child_ > 0; }
-    void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
     // Reads until the newest status line matches; the line, or "" after
     // five seconds.

@@ -6,9 +6,9 @@
 // from fixed seeds, so the output is the same on every run.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -28,26 +28,20 @@ struct Drum {
 
 // Lengths are fixed by the song format; the sounds are ours.
 constexpr Drum kDrums[40] = {
-    {631, Kind::Kick, 150, 0.030, 0.2},    {631, Kind::Kick, 190, 0.026, 0.6},
-    {490, Kind::Snare, 190, 0.018, 0.5},   {490, Kind::Snare, 230, 0.016, 0.7},
-    {699, Kind::Snare, 170, 0.024, 0.4},   {505, Kind::Clap, 1100, 0.020, 0.0},
-    {727, Kind::Tom, 120, 0.032, 0.0},     {480, Kind::Tom, 170, 0.022, 0.0},
-    {2108, Kind::Hat, 0, 0.070, 0.8},      {4231, Kind::Cymbal, 0, 0.140, 0.7},
-    {378, Kind::Hat, 0, 0.010, 0.9},       {1527, Kind::Cymbal, 0, 0.090, 0.3},
-    {258, Kind::Hat, 0, 0.006, 1.0},       {258, Kind::Hat, 0, 0.008, 0.6},
-    {451, Kind::Clap, 1300, 0.016, 0.0},   {1795, Kind::Hat, 0, 0.055, 0.7},
-    {271, Kind::Rim, 820, 0.006, 0.5},     {633, Kind::Tom, 220, 0.024, 0.0},
-    {1379, Kind::Snare, 200, 0.045, 0.8},  {147, Kind::Click, 2200, 0.003, 0.5},
-    {139, Kind::Rim, 1400, 0.003, 0.3},    {85, Kind::Click, 3200, 0.002, 0.9},
-    {150, Kind::Clave, 2400, 0.006, 0.0},  {507, Kind::Conga, 330, 0.020, 0.0},
-    {230, Kind::Clave, 1200, 0.008, 0.0},  {120, Kind::Click, 1700, 0.003, 0.2},
-    {271, Kind::Rim, 650, 0.007, 0.7},     {293, Kind::Cowbell, 560, 0.012, 0.0},
-    {391, Kind::Tom, 140, 0.016, 0.0},     {391, Kind::Tom, 185, 0.015, 0.0},
-    {391, Kind::Tom, 240, 0.014, 0.0},     {407, Kind::Kick, 170, 0.016, 0.4},
-    {407, Kind::Kick, 210, 0.014, 0.9},    {407, Kind::Kick, 130, 0.018, 0.1},
-    {317, Kind::Snare, 210, 0.011, 0.6},   {407, Kind::Clap, 1200, 0.012, 0.0},
-    {311, Kind::Shaker, 0, 0.010, 0.0},    {459, Kind::Tom, 100, 0.020, 0.0},
-    {329, Kind::Conga, 430, 0.012, 0.0},   {656, Kind::Kick, 110, 0.040, 0.0},
+    {631, Kind::Kick, 150, 0.030, 0.2},    {631, Kind::Kick, 190, 0.026, 0.6},   {490, Kind::Snare, 190, 0.018, 0.5},
+    {490, Kind::Snare, 230, 0.016, 0.7},   {699, Kind::Snare, 170, 0.024, 0.4},  {505, Kind::Clap, 1100, 0.020, 0.0},
+    {727, Kind::Tom, 120, 0.032, 0.0},     {480, Kind::Tom, 170, 0.022, 0.0},    {2108, Kind::Hat, 0, 0.070, 0.8},
+    {4231, Kind::Cymbal, 0, 0.140, 0.7},   {378, Kind::Hat, 0, 0.010, 0.9},      {1527, Kind::Cymbal, 0, 0.090, 0.3},
+    {258, Kind::Hat, 0, 0.006, 1.0},       {258, Kind::Hat, 0, 0.008, 0.6},      {451, Kind::Clap, 1300, 0.016, 0.0},
+    {1795, Kind::Hat, 0, 0.055, 0.7},      {271, Kind::Rim, 820, 0.006, 0.5},    {633, Kind::Tom, 220, 0.024, 0.0},
+    {1379, Kind::Snare, 200, 0.045, 0.8},  {147, Kind::Click, 2200, 0.003, 0.5}, {139, Kind::Rim, 1400, 0.003, 0.3},
+    {85, Kind::Click, 3200, 0.002, 0.9},   {150, Kind::Clave, 2400, 0.006, 0.0}, {507, Kind::Conga, 330, 0.020, 0.0},
+    {230, Kind::Clave, 1200, 0.008, 0.0},  {120, Kind::Click, 1700, 0.003, 0.2}, {271, Kind::Rim, 650, 0.007, 0.7},
+    {293, Kind::Cowbell, 560, 0.012, 0.0}, {391, Kind::Tom, 140, 0.016, 0.0},    {391, Kind::Tom, 185, 0.015, 0.0},
+    {391, Kind::Tom, 240, 0.014, 0.0},     {407, Kind::Kick, 170, 0.016, 0.4},   {407, Kind::Kick, 210, 0.014, 0.9},
+    {407, Kind::Kick, 130, 0.018, 0.1},    {317, Kind::Snare, 210, 0.011, 0.6},  {407, Kind::Clap, 1200, 0.012, 0.0},
+    {311, Kind::Shaker, 0, 0.010, 0.0},    {459, Kind::Tom, 100, 0.020, 0.0},    {329, Kind::Conga, 430, 0.012, 0.0},
+    {656, Kind::Kick, 110, 0.040, 0.0},
 };
 
 // Deterministic white noise in [-1, 1].
@@ -141,9 +135,7 @@ std::vector<double> synthesize(const Drum& d, uint32_t seed) {
             x = (1.0 - d.tone) * body + d.tone * rattle + 0.3 * rattle;
             break;
         }
-        case Kind::Hat:
-            x = hatHigh(noise.next()) * env;
-            break;
+        case Kind::Hat: x = hatHigh(noise.next()) * env; break;
         case Kind::Cymbal: {
             double metal = 0.0;
             for (int k = 0; k < 6; ++k) {

@@ -25,12 +25,27 @@ Bytes drumSamples(std::size_t size, unsigned seed) {
 Frame16 frameAt(std::size_t f) {
     const auto b = [](std::size_t v) { return static_cast<uint8_t>(v); };
     static const uint16_t scale[8] = {478, 426, 379, 358, 319, 284, 253, 239};
-    const uint16_t a = scale[(f / 12) % 8], bass = static_cast<uint16_t>(scale[(f / 48) % 8] * 2), c = scale[(f / 6 + 3) % 8];
-    Frame16 p = {b(a), b(a >> 8), b(bass), b(bass >> 8), b(c), b(c >> 8), b(0x05 + f % 20), b(f % 8 < 2 ? 0x18 : 0x38),
-                 b(0x0F), b(0x0D), b(f % 24 < 12 ? 0x10 : 0x0B), b(0x40 + f % 64), b(0x01), b(f % 12 == 0 ? 0x0C : 0xFF), 0, 0};
+    const uint16_t a = scale[(f / 12) % 8], bass = static_cast<uint16_t>(scale[(f / 48) % 8] * 2),
+                   c = scale[(f / 6 + 3) % 8];
+    Frame16 p = {b(a),
+                 b(a >> 8),
+                 b(bass),
+                 b(bass >> 8),
+                 b(c),
+                 b(c >> 8),
+                 b(0x05 + f % 20),
+                 b(f % 8 < 2 ? 0x18 : 0x38),
+                 b(0x0F),
+                 b(0x0D),
+                 b(f % 24 < 12 ? 0x10 : 0x0B),
+                 b(0x40 + f % 64),
+                 b(0x01),
+                 b(f % 12 == 0 ? 0x0C : 0xFF),
+                 0,
+                 0};
     const uint8_t type = static_cast<uint8_t>((f / 25) % 3 == 0 ? 0 : (f / 25) % 3 == 1 ? 2 : 3);
     p[1] |= static_cast<uint8_t>((type << 6) | 0x10);  // slot 1 on voice A
-    p[6] |= 0x40;                                       // predivisor 10
+    p[6] |= 0x40;                                      // predivisor 10
     p[14] = b(30 + (f * 7) % 90);
     if (f % 3 == 0) {
         p[3] |= 0x60;  // slot 2: digidrum on voice B

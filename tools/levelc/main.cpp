@@ -29,37 +29,32 @@ struct Level {
 class Failure {
 public:
     Failure(std::string file, int line, std::string message)
-        : text_(file + ":" + std::to_string(line) + ": " + message)
-    {
-    }
+        : text_(file + ":" + std::to_string(line) + ": " + message) {}
     const std::string& text() const { return text_; }
 
 private:
     std::string text_;
 };
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-std::size_t DistinctBlocks(const std::vector<uint8_t>& codes)
-{
+std::size_t DistinctBlocks(const std::vector<uint8_t>& codes) {
     std::set<std::array<uint8_t, 4>> blocks;
     for (int by = 0; by < kCells; by += 2) {
         for (int bx = 0; bx < kCells; bx += 2) {
-            blocks.insert({codes[by * kCells + bx], codes[by * kCells + bx + 1],
-                           codes[(by + 1) * kCells + bx], codes[(by + 1) * kCells + bx + 1]});
+            blocks.insert({codes[by * kCells + bx], codes[by * kCells + bx + 1], codes[(by + 1) * kCells + bx],
+                           codes[(by + 1) * kCells + bx + 1]});
         }
     }
     return blocks.size();
 }
 
-std::vector<Level> ReadLevels(const std::string& file, std::istream& in)
-{
+std::vector<Level> ReadLevels(const std::string& file, std::istream& in) {
     std::vector<Level> levels;
     std::string text;
     int line = 0;
@@ -69,9 +64,9 @@ std::vector<Level> ReadLevels(const std::string& file, std::istream& in)
         if (text.empty() || text[0] == '#') continue;
         if (text.rfind("level ", 0) == 0) {
             if (!levels.empty() && levels.back().codes.size() != kCells * kCells) {
-                throw Failure(file, line, "level " + std::to_string(levels.size()) + " has " +
-                                              std::to_string(levels.back().codes.size() / kCells) +
-                                              " rows; it needs 12");
+                throw Failure(file, line,
+                              "level " + std::to_string(levels.size()) + " has " +
+                                  std::to_string(levels.back().codes.size() / kCells) + " rows; it needs 12");
             }
             std::istringstream header(text.substr(6));
             int number = 0;
@@ -80,8 +75,9 @@ std::vector<Level> ReadLevels(const std::string& file, std::istream& in)
             if (!(header >> number)) throw Failure(file, line, "expected \"level N name\"");
             std::getline(header >> std::ws, level.name);
             if (number != static_cast<int>(levels.size()) + 1) {
-                throw Failure(file, line, "level " + std::to_string(number) + " where level " +
-                                              std::to_string(levels.size() + 1) + " was expected");
+                throw Failure(file, line,
+                              "level " + std::to_string(number) + " where level " + std::to_string(levels.size() + 1) +
+                                  " was expected");
             }
             if (level.name.empty()) throw Failure(file, line, "level " + std::to_string(number) + " has no name");
             levels.push_back(level);
@@ -103,8 +99,9 @@ std::vector<Level> ReadLevels(const std::string& file, std::istream& in)
         }
     }
     if (!levels.empty() && levels.back().codes.size() != kCells * kCells) {
-        throw Failure(file, line, "level " + std::to_string(levels.size()) + " has " +
-                                      std::to_string(levels.back().codes.size() / kCells) + " rows; it needs 12");
+        throw Failure(file, line,
+                      "level " + std::to_string(levels.size()) + " has " +
+                          std::to_string(levels.back().codes.size() / kCells) + " rows; it needs 12");
     }
     if (levels.size() != kLevels) {
         throw Failure(file, line, std::to_string(levels.size()) + " levels; the game needs exactly 50");
@@ -125,8 +122,7 @@ std::vector<Level> ReadLevels(const std::string& file, std::istream& in)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: levelc LEVELS.TXT OUTPUT\n";
         return 2;

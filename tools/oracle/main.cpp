@@ -17,8 +17,7 @@
 
 namespace {
 
-void PrintBoard(const vornexa::Board& board)
-{
+void PrintBoard(const vornexa::Board& board) {
     for (int y = 0; y < vornexa::kBoardCells; ++y) {
         for (int x = 0; x < vornexa::kBoardCells; ++x) std::printf("%x", board[x][y]);
     }
@@ -28,8 +27,7 @@ void PrintBoard(const vornexa::Board& board)
 // Replays the draws of the loads before the K-th one, then makes it.
 class SeededDraws : public vornexa::RandomSource {
 public:
-    explicit SeededDraws(int skippedLoads)
-    {
+    explicit SeededDraws(int skippedLoads) {
         random_.seed(1234);
         for (int i = 0; i < 25 * skippedLoads; ++i) random_.next(3);
     }
@@ -41,8 +39,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int level = 0;
     int load = 0;
     for (int i = 1; i < argc; ++i) {
@@ -70,6 +67,7 @@ int main(int argc, char** argv)
     PrintBoard(model.targetBoard);
     PrintBoard(model.playBoard);
     std::printf("%d %d\n", model.gap.x, model.gap.y);
-    std::printf("%x%x%x%x\n", model.heldBlock[0][0], model.heldBlock[1][0], model.heldBlock[0][1], model.heldBlock[1][1]);
+    std::printf("%x%x%x%x\n", model.heldBlock[0][0], model.heldBlock[1][0], model.heldBlock[0][1],
+                model.heldBlock[1][1]);
     return 0;
 }

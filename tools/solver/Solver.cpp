@@ -33,8 +33,7 @@ int Column(int place) { return place % kSide; }
 int Row(int place) { return place / kSide; }
 int Distance(int a, int b) { return std::abs(Column(a) - Column(b)) + std::abs(Row(a) - Row(b)); }
 
-const std::vector<std::vector<int>>& Neighbours()
-{
+const std::vector<std::vector<int>>& Neighbours() {
     static const std::vector<std::vector<int>> neighbours = [] {
         std::vector<std::vector<int>> table(kPlaces);
         for (int p = 0; p < kPlaces; ++p) {
@@ -48,8 +47,7 @@ const std::vector<std::vector<int>>& Neighbours()
     return neighbours;
 }
 
-Direction Step(int from, int to)
-{
+Direction Step(int from, int to) {
     if (to == from - kSide) return Direction::Up;
     if (to == from + kSide) return Direction::Down;
     if (to == from - 1) return Direction::Left;
@@ -67,8 +65,7 @@ struct Puzzle {
     int heldType = 0;
     int gap = 0;
 
-    void moveGapTo(int place)
-    {
+    void moveGapTo(int place) {
         const int tile = tileAt[place];
         tileAt[gap] = tile;
         tilePlace[tile] = gap;
@@ -77,8 +74,7 @@ struct Puzzle {
     }
 };
 
-Puzzle ReadPuzzle(const BoardModel& board)
-{
+Puzzle ReadPuzzle(const BoardModel& board) {
     std::map<Block, int> types;
     auto typeOf = [&types](const Block& block) {
         return types.emplace(block, static_cast<int>(types.size())).first->second;
@@ -100,8 +96,8 @@ Puzzle ReadPuzzle(const BoardModel& board)
         puzzle.tileType.push_back(typeOf(blockAt(board.playBoard, p)));
         puzzle.tilePlace.push_back(p);
     }
-    puzzle.heldType = typeOf(Block{board.heldBlock[0][0], board.heldBlock[1][0], board.heldBlock[0][1],
-                                   board.heldBlock[1][1]});
+    puzzle.heldType =
+        typeOf(Block{board.heldBlock[0][0], board.heldBlock[1][0], board.heldBlock[0][1], board.heldBlock[1][1]});
     return puzzle;
 }
 
@@ -110,8 +106,7 @@ Puzzle ReadPuzzle(const BoardModel& board)
 class StepSearch {
 public:
     std::optional<Path> find(const Puzzle& puzzle, uint64_t locked, const std::vector<int>& tiles,
-                             const std::vector<int>& targets)
-    {
+                             const std::vector<int>& targets) {
         const int count = static_cast<int>(tiles.size());
         count_ = count;
         int size = kPlaces;
@@ -158,15 +153,13 @@ public:
     }
 
 private:
-    Path unwind(int start, int state) const
-    {
+    Path unwind(int start, int state) const {
         Path path;
         for (; state != start; state = parent_[state]) path.push_back(gapOf(state));
         std::reverse(path.begin(), path.end());
         return path;
     }
-    int gapOf(int state) const
-    {
+    int gapOf(int state) const {
         for (int i = 0; i < count_; ++i) state /= kPlaces;
         return state;
     }
@@ -181,8 +174,7 @@ using Group = std::vector<int>;
 
 // Groups that peel the board down to the 2 x 2 square at (left, top),
 // by rows first or by columns first.
-std::vector<Group> PeelingOrder(int left, int top, bool rowsFirst)
-{
+std::vector<Group> PeelingOrder(int left, int top, bool rowsFirst) {
     std::vector<Group> groups;
     int x0 = 0, x1 = kSide - 1, y0 = 0, y1 = kSide - 1;
     auto line = [&groups](std::vector<int> places) {
@@ -227,9 +219,7 @@ struct Choice {
     std::array<int, kPlaces> assigned{};
 };
 
-std::vector<int> Candidates(const Puzzle& puzzle, uint64_t locked, int place, const Choice& choice,
-                            std::size_t limit)
-{
+std::vector<int> Candidates(const Puzzle& puzzle, uint64_t locked, int place, const Choice& choice, std::size_t limit) {
     if (!choice.byType) return {choice.assigned[place]};
     std::vector<int> tiles;
     for (int tile = 0; tile < static_cast<int>(puzzle.tileType.size()); ++tile) {
@@ -244,15 +234,13 @@ std::vector<int> Candidates(const Puzzle& puzzle, uint64_t locked, int place, co
     return tiles;
 }
 
-bool Fits(const Puzzle& puzzle, int place)
-{
+bool Fits(const Puzzle& puzzle, int place) {
     return place == puzzle.gap ? puzzle.wanted[place] == puzzle.heldType
                                : puzzle.tileType[puzzle.tileAt[place]] == puzzle.wanted[place];
 }
 
 // Turns the last square until every place in it fits, the shorter way round.
-std::optional<Path> TurnFinalSquare(Puzzle puzzle, int left, int top)
-{
+std::optional<Path> TurnFinalSquare(Puzzle puzzle, int left, int top) {
     const std::array<int, 4> ring = {left + kSide * top, left + 1 + kSide * top, left + 1 + kSide * (top + 1),
                                      left + kSide * (top + 1)};
     auto fits = [&ring](const Puzzle& p) {
@@ -277,8 +265,7 @@ std::optional<Path> TurnFinalSquare(Puzzle puzzle, int left, int top)
 }
 
 std::optional<Path> RunPlan(Puzzle puzzle, int left, int top, bool rowsFirst, const Choice& choice,
-                            StepSearch& search)
-{
+                            StepSearch& search) {
     Path moves;
     uint64_t locked = 0;
     for (const Group& group : PeelingOrder(left, top, rowsFirst)) {
@@ -317,8 +304,7 @@ std::optional<Path> RunPlan(Puzzle puzzle, int left, int top, bool rowsFirst, co
 // Assigns each tile a home of its type, nearest first, with the gap's home
 // at end; then exchanges two homes of one type if the parity of the
 // arrangement would make it unsolvable. Nothing when that is impossible.
-std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end)
-{
+std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end) {
     Choice choice;
     choice.byType = false;
     std::vector<std::array<int, 3>> pairs;  // distance, tile, home
@@ -371,8 +357,7 @@ std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end)
 
 // Plays the moves on the board as the game does and keeps them up to the
 // first that solves the level.
-std::optional<std::vector<Direction>> Confirm(const BoardModel& start, const Path& path)
-{
+std::optional<std::vector<Direction>> Confirm(const BoardModel& start, const Path& path) {
     BoardModel board = start;
     int gap = board.gap.x / 2 + kSide * (board.gap.y / 2);
     std::vector<Direction> keys;
@@ -393,8 +378,7 @@ std::optional<std::vector<Direction>> Confirm(const BoardModel& start, const Pat
 
 }  // namespace
 
-std::optional<std::vector<Direction>> SolveBoard(const BoardModel& board)
-{
+std::optional<std::vector<Direction>> SolveBoard(const BoardModel& board) {
     const Puzzle puzzle = ReadPuzzle(board);
     std::vector<int> ends;
     for (int p = 0; p < kPlaces; ++p) {
@@ -425,8 +409,7 @@ std::optional<std::vector<Direction>> SolveBoard(const BoardModel& board)
     return Confirm(board, *best);
 }
 
-const char* DirectionName(Direction direction)
-{
+const char* DirectionName(Direction direction) {
     switch (direction) {
     case Direction::Up: return "Up";
     case Direction::Down: return "Down";

@@ -26,14 +26,12 @@ const char* const kUsage =
     "  HELD            the held block: 4 hex digits, top-left, top-right,\n"
     "                  bottom-left, bottom-right\n";
 
-int Usage(const std::string& problem)
-{
+int Usage(const std::string& problem) {
     std::cerr << "vornexa-solve: " << problem << "\n" << kUsage;
     return 2;
 }
 
-std::optional<std::vector<uint8_t>> HexCells(const std::string& text, std::size_t count)
-{
+std::optional<std::vector<uint8_t>> HexCells(const std::string& text, std::size_t count) {
     if (text.size() != count) return std::nullopt;
     std::vector<uint8_t> cells;
     for (char c : text) {
@@ -45,15 +43,13 @@ std::optional<std::vector<uint8_t>> HexCells(const std::string& text, std::size_
     return cells;
 }
 
-void Fill(vornexa::Board& board, const uint8_t* cells)
-{
+void Fill(vornexa::Board& board, const uint8_t* cells) {
     for (int k = 0; k < 144; ++k) board[k % 12][k / 12] = cells[k];
 }
 
 // The aligned block of zeros; false unless there is exactly one and no other
 // zero.
-bool FindGap(const vornexa::Board& board, vornexa::Gap& gap)
-{
+bool FindGap(const vornexa::Board& board, vornexa::Gap& gap) {
     int zeros = 0;
     for (int x = 0; x < 12; ++x) {
         for (int y = 0; y < 12; ++y) zeros += board[x][y] == 0;
@@ -72,8 +68,7 @@ bool FindGap(const vornexa::Board& board, vornexa::Gap& gap)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int level = 0;
     int load = 0;
     std::optional<std::vector<uint8_t>> target;

@@ -98,16 +98,16 @@ struct HeaderDump {
     std::optional<uint32_t> frameCount;  // header value; defaults to frames.size()
     uint32_t attributes = kInterleaved;  // kInterleaved decides the stored layout
     std::vector<Bytes> drums;
-    std::optional<uint16_t> drumCount;   // header value; defaults to drums.size()
+    std::optional<uint16_t> drumCount;  // header value; defaults to drums.size()
     uint32_t clock = 2000000;
     uint16_t frameRate = 50;
     uint32_t loopFrame = 0;
-    Bytes extra;                         // extra header data, skipped by the loader
-    std::optional<uint16_t> extraSize;   // defaults to extra.size()
+    Bytes extra;                        // extra header data, skipped by the loader
+    std::optional<uint16_t> extraSize;  // defaults to extra.size()
     std::string title = "Title";
     std::string author = "Author";
     std::string comment = "Comment";
-    bool endMarker = true;               // append "End!"
+    bool endMarker = true;  // append "End!"
 
     Bytes build() const {
         Bytes out;
@@ -181,11 +181,11 @@ struct TrackerCell {
     uint8_t sample = 0xFF;  // 0xFF: no new sample
     uint8_t volume = 63;    // 0..63
     bool loop = false;
-    uint16_t frequency = 0; // Hz; 0 switches the voice off
+    uint16_t frequency = 0;  // Hz; 0 switches the voice off
 
     std::array<uint8_t, 4> bytes() const {
-        return {sample, static_cast<uint8_t>((volume & 0x3F) | (loop ? 0x40 : 0)),
-                static_cast<uint8_t>(frequency >> 8), static_cast<uint8_t>(frequency)};
+        return {sample, static_cast<uint8_t>((volume & 0x3F) | (loop ? 0x40 : 0)), static_cast<uint8_t>(frequency >> 8),
+                static_cast<uint8_t>(frequency)};
     }
 };
 
@@ -193,9 +193,9 @@ struct TrackerCell {
 struct TrackerSong {
     struct Sample {
         Bytes data;
-        uint16_t repeatLength = 0;            // "YMT2" only
-        std::optional<uint16_t> size;         // defaults to data.size()
-        uint16_t spare = 0;                   // "YMT2" only; the loader skips it
+        uint16_t repeatLength = 0;     // "YMT2" only
+        std::optional<uint16_t> size;  // defaults to data.size()
+        uint16_t spare = 0;            // "YMT2" only; the loader skips it
     };
 
     std::string tag = "YMT2";
@@ -206,8 +206,8 @@ struct TrackerSong {
     std::optional<uint32_t> frameCount;           // defaults to lines.size()
     uint32_t loopFrame = 0;
     std::vector<Sample> samples;
-    std::optional<uint16_t> sampleCount;          // defaults to samples.size()
-    uint32_t attributes = 0;  // kInterleaved decides the layout; "YMT2" bits 28..31: frequency shift
+    std::optional<uint16_t> sampleCount;  // defaults to samples.size()
+    uint32_t attributes = 0;              // kInterleaved decides the layout; "YMT2" bits 28..31: frequency shift
     std::string title = "Title";
     std::string author = "Author";
     std::string comment = "Comment";
@@ -264,7 +264,7 @@ struct TrackerSong {
 // set has a single symbol, so its codes take no bits; real archives compress
 // better, but any "-lh5-" decoder must read this one.
 struct ArchiveMember {
-    Bytes song;                            // the unpacked member
+    Bytes song;  // the unpacked member
     uint8_t level = 0;
     std::string name = "song.ym";
     std::optional<uint32_t> unpackedSize;  // defaults to song.size()
@@ -290,9 +290,9 @@ struct ArchiveMember {
             put(static_cast<uint32_t>(run), 16);  // symbols in the block
             put(0, 5);                            // code-length set: one symbol
             put(0, 5);
-            put(0, 9);                            // literal/length set: the byte itself
+            put(0, 9);  // literal/length set: the byte itself
             put(data[i], 9);
-            put(0, 4);                            // distance set: one symbol
+            put(0, 4);  // distance set: one symbol
             put(0, 4);
             i += run;
         }

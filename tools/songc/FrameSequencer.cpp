@@ -7,9 +7,7 @@ namespace songc {
 
 namespace {
 
-double Frequency(int cents) {
-    return 440.0 * std::exp2((cents / 100.0 - 69.0) / 12.0);
-}
+double Frequency(int cents) { return 440.0 * std::exp2((cents / 100.0 - 69.0) / 12.0); }
 
 int EnvelopePeriod(uint32_t clockHz, int cents) {
     const long period = std::lround(clockHz / (256.0 * Frequency(cents)));
@@ -45,7 +43,7 @@ public:
             const int target = (step.note + ref.transpose) * 100;
             glideFrom_ = sounding_ && step.glide ? basePitch() : target;
             sounding_ = true;
-            instrument_ = step.instrument >= 0   ? step.instrument
+            instrument_ = step.instrument >= 0  ? step.instrument
                           : ref.instrument >= 0 ? ref.instrument
                                                 : song_.patterns[ref.pattern].instrument;
             noteCents_ = target;

@@ -172,7 +172,8 @@ private:
             }
         }
         if (result.values.empty()) fail(line, "'" + line.words[0] + "' has no values");
-        if (result.loopStart == static_cast<int>(result.values.size())) fail(line, "the loop mark needs values after it");
+        if (result.loopStart == static_cast<int>(result.values.size()))
+            fail(line, "the loop mark needs values after it");
         return result;
     }
 
@@ -180,7 +181,8 @@ private:
         expectCount(line, 2);
         Instrument instrument;
         instrument.name = name(line, line.words[1]);
-        if (instrumentIndex_.count(instrument.name)) fail(line, "instrument '" + instrument.name + "' is defined twice");
+        if (instrumentIndex_.count(instrument.name))
+            fail(line, "instrument '" + instrument.name + "' is defined twice");
         for (const Line* field : block(line)) {
             const std::string& key = field->words[0];
             if (key == "volume") {
@@ -352,8 +354,6 @@ private:
 
 }  // namespace
 
-Song ParseSong(const std::string& text) {
-    return Parser(text).run();
-}
+Song ParseSong(const std::string& text) { return Parser(text).run(); }
 
 }  // namespace songc

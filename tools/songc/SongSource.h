@@ -31,11 +31,11 @@ enum MixerBits { MixTone = 1, MixNoise = 2 };
 
 struct Instrument {
     std::string name;
-    FrameTable volume;    // 0 ... 15
-    FrameTable arpeggio;  // semitones added to the note
-    FrameTable mixer;     // MixerBits
-    FrameTable noise;     // noise period, 3 ... 31
-    FrameTable pitch;     // cents added to the note
+    FrameTable volume;      // 0 ... 15
+    FrameTable arpeggio;    // semitones added to the note
+    FrameTable mixer;       // MixerBits
+    FrameTable noise;       // noise period, 3 ... 31
+    FrameTable pitch;       // cents added to the note
     int vibratoDelay = 0;   // frames before the vibrato sets in
     int vibratoDepth = 0;   // cents, peak
     int vibratoPeriod = 0;  // frames per cycle; 0 is no vibrato
@@ -54,11 +54,11 @@ struct Drum {
 struct Step {
     enum Kind { Hold, Rest, Note };
     Kind kind = Hold;
-    int note = 0;                 // MIDI number, c4 = 60
-    std::vector<int> chord;       // intervals cycled one per frame; empty for a plain note
-    int instrument = -1;          // -1: the pattern's instrument
+    int note = 0;            // MIDI number, c4 = 60
+    std::vector<int> chord;  // intervals cycled one per frame; empty for a plain note
+    int instrument = -1;     // -1: the pattern's instrument
     bool glide = false;
-    int drum = -1;                // index into Song::drums, -1 for none
+    int drum = -1;  // index into Song::drums, -1 for none
 };
 
 struct Pattern {

@@ -17,7 +17,8 @@ uint32_t readLittleEndian32(const uint8_t* p) {
 
 LhaMember findLhaMember(const uint8_t* data, uint32_t size) {
     LhaMember member;
-    if (size < kFixedHeaderSize || data[0] == 0 || std::memcmp(data + kMethodOffset, kMethodLh5, kMethodLength) != 0) return member;
+    if (size < kFixedHeaderSize || data[0] == 0 || std::memcmp(data + kMethodOffset, kMethodLh5, kMethodLength) != 0)
+        return member;
     const uint32_t dataOffset = kDataOffsetBeyondName + data[kNameLengthOffset];
     if (size < dataOffset) return member;
     if (data[kLevelOffset] != 0) {

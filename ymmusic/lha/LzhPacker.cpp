@@ -359,7 +359,8 @@ public:
             while (length < limit && there[length] == here[length]) ++length;
             if (length <= best) continue;
             best = length;
-            if (out.size() - first == kMaxMatchesPerPosition) out.erase(out.begin() + static_cast<std::ptrdiff_t>(first));
+            if (out.size() - first == kMaxMatchesPerPosition)
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(first));
             out.push_back({static_cast<uint16_t>(length), static_cast<uint16_t>(back - 1)});
             if (length == limit) break;
         }
@@ -532,9 +533,12 @@ std::vector<Block> splitIntoBlocks(const std::vector<Symbol>& symbols, size_t in
     std::vector<Block> blocks;
     size_t position = inputBegin;
     for (const Piece& piece : pieces) {
-        Block block{position, position, {symbols.begin() + static_cast<std::ptrdiff_t>(piece.first),
-                                         symbols.begin() + static_cast<std::ptrdiff_t>(piece.first + piece.count)},
-                    piece.histogram, piece.bits};
+        Block block{position,
+                    position,
+                    {symbols.begin() + static_cast<std::ptrdiff_t>(piece.first),
+                     symbols.begin() + static_cast<std::ptrdiff_t>(piece.first + piece.count)},
+                    piece.histogram,
+                    piece.bits};
         for (const Symbol& symbol : block.symbols) block.end += symbol.length;
         position = block.end;
         blocks.push_back(std::move(block));
@@ -570,7 +574,8 @@ std::vector<uint8_t> compressLh5(const uint8_t* data, size_t size) {
         // the cheapest parse refine it.
         std::vector<Symbol> symbols = segment.lazyParse(begin, end);
         for (int round = 0; round < 2; ++round) {
-            const std::vector<Symbol> next = segment.parse(begin, end, CostModel(histogramOf(symbols.data(), symbols.size())));
+            const std::vector<Symbol> next =
+                segment.parse(begin, end, CostModel(histogramOf(symbols.data(), symbols.size())));
             symbols = next;
         }
 

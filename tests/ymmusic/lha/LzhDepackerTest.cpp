@@ -136,7 +136,9 @@ TEST(LzhDepacker, RefusesStreamsThatBreakTheirSets) {
          [](BitWriter& w) { w.put(1, 16), w.put(0, 5), w.put(2, 5), w.put(510, 9), w.put(511, 9); }},
         {"incomplete code-length set", [](BitWriter& w) { w.put(1, 16), w.put(1, 5), w.put(1, 3); }},
         {"four code lengths of 1",
-         [](BitWriter& w) { w.put(1, 16), w.put(4, 5), w.put(1, 3), w.put(1, 3), w.put(1, 3), w.put(0, 2), w.put(1, 3); }},
+         [](BitWriter& w) {
+             w.put(1, 16), w.put(4, 5), w.put(1, 3), w.put(1, 3), w.put(1, 3), w.put(0, 2), w.put(1, 3);
+         }},
         {"four char codes of length 1", [](BitWriter& w) { w.put(1, 16), w.put(0, 5), w.put(3, 5), w.put(4, 9); }},
         {"510 char codes of length 1", [](BitWriter& w) { w.put(1, 16), w.put(0, 5), w.put(3, 5), w.put(510, 9); }},
         {"three distance codes of length 1",

@@ -22,10 +22,10 @@ private:
 };
 
 inline std::vector<uint8_t> text(size_t size, uint32_t seed = 1) {
-    static const char* const words[] = {"the",    "chip",   "plays",  "a",     "song",    "of",     "square",
-                                        "waves",  "and",    "noise",  "while", "blocks",  "slide",  "through",
-                                        "gap",    "tone",   "period", "level", "picture", "colour", "register",
-                                        "frame",  "buffer", "stream", "menu",  "envelope", "volume", "mixer"};
+    static const char* const words[] = {"the",   "chip",   "plays",  "a",     "song",     "of",     "square",
+                                        "waves", "and",    "noise",  "while", "blocks",   "slide",  "through",
+                                        "gap",   "tone",   "period", "level", "picture",  "colour", "register",
+                                        "frame", "buffer", "stream", "menu",  "envelope", "volume", "mixer"};
     Lcg rng(seed);
     std::string out;
     while (out.size() < size) {
