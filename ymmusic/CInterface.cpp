@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "MusicObject.h"
 #include "SongLoader.h"
+#include "SoundServer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,8 @@ YMMUSIC_API YmMusic* ymMusicCreate(void) {
 
 YMMUSIC_API void ymMusicDestroy(YmMusic* music) {
     if (!music) return;
+    // The audio thread must be done with the object before it goes.
+    stopStreamingFrom(music);
     {
         Guard guard(music->renderLock);
         music->stop();

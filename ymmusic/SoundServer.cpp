@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 using namespace vornexa;
 
@@ -17,6 +18,10 @@ namespace {
 
 constexpr int32_t kSampleRate = YM_SAMPLE_RATE;
 constexpr int32_t kLatencyMs = 500;
+
+// Held by start, stop and the stop inside a destroy, so that they follow one
+// another whichever threads call them. The audio thread never takes it.
+std::mutex startStopLock;
 
 // Renders the registered music object; with none registered the buffer keeps
 // what it holds.
@@ -109,16 +114,29 @@ int32_t SoundServer::close() {
     return status;
 }
 
+void stopStreamingFrom(YmMusic* music) {
+    std::lock_guard<std::mutex> guard(startStopLock);
+    if (registeredMusic.load(std::memory_order_acquire) != music) return;
+    registeredMusic.store(nullptr, std::memory_order_release);
+    processSoundServer().close();
+}
+
 extern "C" {
 
 YMMUSIC_API YmBool ymMusicSoundServerStart(YmMusic* music) {
     if (!music) return 0;
-    if (!processSoundServer().open(fillFromRegisteredMusic, kLatencyMs)) return 0;
+    std::lock_guard<std::mutex> guard(startStopLock);
+    SoundServer& server = processSoundServer();
+    // A running stream stays as it is: opening again would replace its
+    // output and buffers while its audio thread still uses them.
+    if (server.fill.load(std::memory_order_acquire)) return 0;
+    if (!server.open(fillFromRegisteredMusic, kLatencyMs)) return 0;
     registeredMusic.store(music, std::memory_order_release);
     return 1;
 }
 
 YMMUSIC_API YmS32 ymMusicSoundServerStop(YmMusic* music) {
+    std::lock_guard<std::mutex> guard(startStopLock);
     registeredMusic.store(nullptr, std::memory_order_release);
     ymMusicStop(music);
     return processSoundServer().close();

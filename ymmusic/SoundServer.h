@@ -39,3 +39,7 @@ struct SoundServer {
 // The process-wide server and the music object its fill function renders.
 SoundServer& processSoundServer();
 extern std::atomic<YmMusic*> registeredMusic;
+
+// Closes the stream when music is the object it plays, so the object can be
+// freed; otherwise does nothing. Waits for a refill in progress.
+void stopStreamingFrom(YmMusic* music);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SongBuilder.h"
+#include "SoundServer.h"
 #include "ymMusic.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,16 @@ inline std::vector<int16_t> renderFromStart(const songbuilder::Bytes& song, bool
         ymMusicCompute(music.get(), out.data() + done, kBufferSamples);
     out.resize(count);
     return out;
+}
+
+// No stream: no fill function, output or buffers, no music registered.
+inline void expectIdle() {
+    SoundServer& server = processSoundServer();
+    EXPECT_EQ(server.fill.load(), nullptr);
+    EXPECT_EQ(server.output, nullptr);
+    EXPECT_EQ(server.buffers[0], nullptr);
+    EXPECT_EQ(server.buffers[1], nullptr);
+    EXPECT_EQ(registeredMusic.load(), nullptr);
 }
 
 inline std::vector<int16_t> readSamples(const std::string& path) {

@@ -2,7 +2,6 @@
 // 500 ms of silence, then exactly the samples ymMusicCompute renders, with
 // the stream going on in silence while the music is paused or has ended.
 #include "ServerTestSupport.h"
-#include "SoundServer.h"
 
 #include <unistd.h>
 
@@ -48,10 +47,7 @@ TEST_P(Capture, FileHoldsLeadingSilenceThenTheRenderedSong) {
     SoundServer& server = processSoundServer();
     SoundServer::completion(nullptr, vornexa::AudioOutputDone, &server);
     SoundServer::completion(nullptr, vornexa::AudioOutputDone, &server);
-    EXPECT_EQ(server.fill.load(), nullptr);
-    EXPECT_EQ(server.output, nullptr);
-    EXPECT_EQ(server.buffers[0], nullptr);
-    EXPECT_EQ(server.buffers[1], nullptr);
+    expectIdle();
     struct RemoveAtEnd {
         std::string path;
         ~RemoveAtEnd() { std::remove(path.c_str()); }

@@ -1,7 +1,6 @@
 // Starting without a usable audio output fails at once and quietly, and a
 // stop then touches no device but still stops the music.
 #include "ServerTestSupport.h"
-#include "SoundServer.h"
 
 #include <unistd.h>
 
@@ -11,15 +10,6 @@
 using namespace servertest;
 
 namespace {
-
-void expectIdle() {
-    SoundServer& server = processSoundServer();
-    EXPECT_EQ(server.fill.load(), nullptr);
-    EXPECT_EQ(server.output, nullptr);
-    EXPECT_EQ(server.buffers[0], nullptr);
-    EXPECT_EQ(server.buffers[1], nullptr);
-    EXPECT_EQ(registeredMusic.load(), nullptr);
-}
 
 // Standard error of the process while `action` runs.
 template <typename Action>

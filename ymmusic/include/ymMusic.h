@@ -42,6 +42,9 @@ typedef struct SongInfo {
 } SongInfo;
 
 YMMUSIC_API YmMusic* ymMusicCreate(void);
+/* Frees the object; a null handle is ignored. When the sound server streams
+ * this object, the stream is stopped and closed first, as by
+ * ymMusicSoundServerStop; a stream of another object runs on. */
 YMMUSIC_API void ymMusicDestroy(YmMusic* music);
 
 YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName);
@@ -64,9 +67,13 @@ YMMUSIC_API YmBool ymMusicIsSeekable(YmMusic* music);
 YMMUSIC_API YmU32 ymMusicGetPos(YmMusic* music);
 YMMUSIC_API YmU32 ymMusicSeek(YmMusic* music, YmU32 timeMs);
 
-/* Streams the object to the default audio output; 0 when the handle is null
- * or no output can be opened. Stop before destroying the object. */
+/* Streams the object to the default audio output; 0 when the handle is null,
+ * no output can be opened, or a stream already runs: that stream goes on
+ * unchanged, whichever object it plays, until it is stopped. One stream per
+ * process. */
 YMMUSIC_API YmBool ymMusicSoundServerStart(YmMusic* music);
+/* Stops the given object (as ymMusicStop) and closes the stream; the audio
+ * output's close status, 0 on success or when no stream ran. */
 YMMUSIC_API YmS32 ymMusicSoundServerStop(YmMusic* music);
 
 #ifdef __cplusplus
