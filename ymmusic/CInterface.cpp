@@ -1,5 +1,5 @@
 // The exported ymMusic functions over the music object. None lets an
-// exception out; every call that renders, loads or moves the play position
+// exception out; every call that reads or changes more than a single flag
 // holds the object's renderLock.
 #include "Messages.h"
 #include "MusicObject.h"
@@ -59,10 +59,14 @@ YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 siz
     return music->finishLoad(loadSongMemory(data, size)) ? 1 : 0;
 }
 
-YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music) { return music->lastError; }
+YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music) {
+    Guard guard(music->renderLock);
+    return music->lastError;
+}
 
 YMMUSIC_API void ymMusicGetInfo(YmMusic* music, SongInfo* info) {
     if (!info) return;
+    Guard guard(music->renderLock);
     const Song* song = music->song.get();
     info->title = song ? song->title.c_str() : nullptr;
     info->author = song ? song->author.c_str() : nullptr;
@@ -114,7 +118,10 @@ YMMUSIC_API YmS32 ymMusicRestart(YmMusic* music) {
     return 0;
 }
 
-YMMUSIC_API YmBool ymMusicIsSeekable(YmMusic* music) { return music->seekable() ? 1 : 0; }
+YMMUSIC_API YmBool ymMusicIsSeekable(YmMusic* music) {
+    Guard guard(music->renderLock);
+    return music->seekable() ? 1 : 0;
+}
 
 YMMUSIC_API YmU32 ymMusicGetPos(YmMusic* music) {
     Guard guard(music->renderLock);

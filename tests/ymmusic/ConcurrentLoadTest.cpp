@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -51,6 +52,41 @@ TEST(ConcurrentLoad, LoadsWhileAnotherThreadRenders) {
     done.store(true);
     renderer.join();
     EXPECT_FALSE(music->loaded());  // the last load was refused
+}
+
+// The queries read what a load replaces: from another thread each waits for
+// the load in progress and sees the song before or after it. The message
+// text outlives every load, so it can be compared afterwards.
+TEST(ConcurrentLoad, QueriesWhileAnotherThreadLoads) {
+    HeaderDump ym6;
+    ym6.frames = patternFrames<16>(50);
+    MixSong mix;
+    mix.samples = Bytes(4000, 0x10);
+    mix.blocks = {{0, 4000, 3, 22050}};
+    const Bytes songs[] = {ym6.build(), mix.build(), Bytes{'Y', 'M', '4', '!'}};
+    const char* const refused = "No more YM4! support. Use YM5! format.";
+
+    auto music = newMusic();
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int round = 0; round < 300; ++round) loadBytes(music.get(), songs[round % 3]);
+        done.store(true);
+    });
+    int queries = 0;
+    while (!done.load()) {
+        SongInfo info{};
+        ymMusicGetInfo(music.get(), &info);
+        EXPECT_TRUE(info.durationMs == 1000 || info.durationMs == 3 * 181 || info.durationMs == 0) << info.durationMs;
+        EXPECT_EQ(info.title == nullptr, info.durationMs == 0);
+        const YmBool seekable = ymMusicIsSeekable(music.get());
+        EXPECT_TRUE(seekable == 0 || seekable == 1);
+        const char* error = ymMusicGetLastError(music.get());
+        EXPECT_TRUE(std::strcmp(error, "") == 0 || std::strcmp(error, refused) == 0) << error;
+        ++queries;
+    }
+    loader.join();
+    EXPECT_GT(queries, 0);
+    EXPECT_STREQ(ymMusicGetLastError(music.get()), refused);  // the last load
 }
 
 }  // namespace

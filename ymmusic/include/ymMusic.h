@@ -6,7 +6,18 @@
  * ymMusicDestroy and ymMusicSoundServerStart accept a null handle. Results are
  * 1 for success and 0 for failure where there is a result; a failed load
  * leaves the object empty and sets the text returned by ymMusicGetLastError.
- * No function throws or logs. */
+ * No function throws or logs.
+ *
+ * Threads: calls on one object may come from several threads, the sound
+ * server's audio thread among them. Each call waits for any other call on
+ * the same object that reads or changes the song or the play position (a
+ * render, a load, a seek, a query), so none sees another half done;
+ * ymMusicPlay, ymMusicPause, ymMusicSetLoopMode and ymMusicSetLowpassFiler
+ * are single stores that never wait and take effect at the next render.
+ * Different objects are independent. ymMusicDestroy must not overlap any
+ * other call on its object, and the handle is invalid once it returns.
+ * ymMusicSoundServerStart and ymMusicSoundServerStop may be called from any
+ * thread; they wait for each other. */
 #ifndef YMMUSIC_H
 #define YMMUSIC_H
 
@@ -30,7 +41,8 @@ extern "C" {
 typedef struct YmMusic YmMusic;
 
 /* Filled by ymMusicGetInfo. The texts stay owned by the object and are valid
- * until its next load or its destruction. */
+ * until its next load or its destruction, so a program that loads on one
+ * thread and reads them on another orders the two itself. */
 typedef struct SongInfo {
     const char* title;
     const char* author;
@@ -49,7 +61,14 @@ YMMUSIC_API void ymMusicDestroy(YmMusic* music);
 
 YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName);
 YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size);
+/* The message of the last failed load, or the empty text after a successful
+ * one. Every message is a fixed text of the library: the pointer stays valid
+ * for the life of the process, also after the object is destroyed. Called
+ * while another thread loads into the object, it waits for that load and
+ * gives its message. */
 YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music);
+/* Fills *info from the loaded song (null texts and zero lengths when none is
+ * loaded); a null info is ignored. */
 YMMUSIC_API void ymMusicGetInfo(YmMusic* music, SongInfo* info);
 
 /* Fills count samples; 1 while the song plays, 0 once it has ended. */
