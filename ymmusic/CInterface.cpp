@@ -6,7 +6,6 @@
 #include "SongLoader.h"
 #include "SoundServer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -43,14 +42,7 @@ YMMUSIC_API void ymMusicDestroy(YmMusic* music) {
 YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName) {
     Guard guard(music->renderLock);
     music->unload();
-    std::FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
-    if (!file) {
-        music->lastError = kErrFileNotFound;
-        return 0;
-    }
-    DecodeResult result = loadSongFile(file);
-    std::fclose(file);
-    return music->finishLoad(std::move(result)) ? 1 : 0;
+    return music->finishLoad(loadSongPath(fileName)) ? 1 : 0;
 }
 
 YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size) {

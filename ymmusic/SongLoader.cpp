@@ -4,6 +4,10 @@
 #include "SongUnpacker.h"
 #include "ymMusic.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <new>
 
@@ -21,6 +25,29 @@ DecodeResult unpackAndDecode(std::vector<uint8_t> bytes) {
 }
 
 }  // namespace
+
+DecodeResult loadSongPath(const char* fileName) {
+    // The first look opens nothing, since opening some devices already acts.
+    // The open never waits, not even for a FIFO swapped in meanwhile, and
+    // the second look, at what was opened, refuses whatever was swapped in.
+    struct stat status {};
+    if (!fileName || ::stat(fileName, &status) != 0) return failure(kErrFileNotFound);
+    if (!S_ISREG(status.st_mode)) return failure(kErrNotRegularFile);
+    const int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failure(kErrFileNotFound);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return failure(kErrNotRegularFile);
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return failure(kErrNoMemory);
+    }
+    DecodeResult result = loadSongFile(file);
+    std::fclose(file);
+    return result;
+}
 
 DecodeResult loadSongFile(std::FILE* file) {
     long length = -1;

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,6 +81,68 @@ TEST(FileLoad, RefusesFilesAboveTheSizeLimitWithoutReadingThem) {
     auto music = newMusic();
     EXPECT_EQ(ymMusicLoad(music.get(), file.path()), 0);
     expectEmpty(*music, "MALLOC Error");
+}
+
+// Opens the FIFO for writing if the load has not returned after two
+// seconds, which lets a load that waits for a writer go on.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(std::string path) : path_(std::move(path)), thread_([this] { watch(); }) {}
+    ~FifoWatchdog() { finish(); }
+    // Whether the load had to be let go.
+    bool finish() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            returned_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return blocked_;
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (wake_.wait_for(guard, std::chrono::seconds(2), [this] { return returned_; })) return;
+        blocked_ = true;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+
+    std::string path_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool returned_ = false;
+    bool blocked_ = false;
+    std::thread thread_;
+};
+
+// Nothing but a regular file is read: a directory gave the allocation
+// message, a FIFO without a writer never returned.
+TEST(FileLoad, RefusesWhatIsNoRegularFileAtOnce) {
+    const std::string fifo = testing::TempDir() + "formats_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    TempFile song(sampleSong());
+    const std::string link = std::string(song.path()) + ".link";
+    ASSERT_EQ(::symlink(song.path(), link.c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{testing::TempDir(), "Not a regular file."}, Case{fifo, "Not a regular file."},
+          Case{"/dev/null", "Not a regular file."}, Case{"/dev/zero", "Not a regular file."}, Case{link, ""}}) {
+        SCOPED_TRACE(c.path);
+        auto music = newMusic();
+        ASSERT_TRUE(loadBytes(music.get(), sampleSong()));
+        FifoWatchdog watchdog(fifo);
+        const YmBool loaded = ymMusicLoad(music.get(), c.path.c_str());
+        EXPECT_FALSE(watchdog.finish()) << "the load waited for a writer";
+        EXPECT_EQ(loaded, *c.message ? 0 : 1);
+        if (*c.message) expectEmpty(*music, c.message);
+    }
+    std::remove(link.c_str());
+    std::remove(fifo.c_str());
 }
 
 TEST(FileLoad, ReportsFormatErrorsOfTheFile) {

@@ -59,6 +59,9 @@ YMMUSIC_API YmMusic* ymMusicCreate(void);
  * ymMusicSoundServerStop; a stream of another object runs on. */
 YMMUSIC_API void ymMusicDestroy(YmMusic* music);
 
+/* Loads a song from a regular file. A directory, FIFO, device or socket is
+ * refused at once, with "Not a regular file.", without waiting for a
+ * writer. */
 YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName);
 YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size);
 /* The message of the last failed load, or the empty text after a successful
