@@ -6,6 +6,7 @@
 #include "SongLoader.h"
 #include "SoundServer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -65,7 +66,9 @@ YMMUSIC_API void ymMusicGetInfo(YmMusic* music, SongInfo* info) {
     info->comment = song ? song->comment.c_str() : nullptr;
     info->formatName = song ? song->formatName.c_str() : nullptr;
     info->playerName = song ? song->playerName.c_str() : nullptr;
-    info->durationMs = static_cast<YmS32>(music->lengthMs());
+    // Clamped rather than wrapped to a negative length.
+    const uint64_t lengthMs = music->lengthMs();
+    info->durationMs = lengthMs < INT32_MAX ? static_cast<YmS32>(lengthMs) : INT32_MAX;
     info->durationSeconds = info->durationMs / 1000;
 }
 

@@ -81,8 +81,8 @@ uint32_t DigiMixPlayer::seek(uint32_t timeMs) {
     const auto& keys = song_->timeKeys;
     if (timeMs > song_->mixLengthMs) return 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const uint32_t start = keys[i].startMs;
-        const uint32_t end = i + 1 < keys.size() ? keys[i + 1].startMs : song_->mixLengthMs;
+        const uint64_t start = keys[i].startMs;
+        const uint64_t end = i + 1 < keys.size() ? keys[i + 1].startMs : song_->mixLengthMs;
         if (start > timeMs || timeMs >= end) continue;
         const MixBlock& block = song_->mixBlocks[keys[i].blockIndex];
         currentBlock_ = keys[i].blockIndex;

@@ -3,6 +3,7 @@
 #include "BuiltinDrums.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -20,13 +21,15 @@ uint32_t timerCount(const uint8_t* p, int timerByte, int countByte) {
 
 uint32_t FramedPlayer::seek(uint32_t timeMs) {
     if (timeMs >= song_->lengthMs()) timeMs = 0;
-    framePosition_ = static_cast<int32_t>(timeMs * song_->frameRate / 1000u);
+    // Below the length, so the frame is below the frame count.
+    framePosition_ = static_cast<int32_t>(uint64_t{timeMs} * song_->frameRate / 1000u);
     return timeMs;
 }
 
 uint32_t FramedPlayer::positionMs() const {
     if (song_->frameCount <= 0 || song_->frameRate == 0) return 0;
-    return static_cast<uint32_t>(framePosition_) * 1000u / song_->frameRate;
+    const uint64_t ms = static_cast<uint64_t>(framePosition_) * 1000u / song_->frameRate;
+    return ms < UINT32_MAX ? static_cast<uint32_t>(ms) : UINT32_MAX;
 }
 
 void FramePlayer::start(const Song& song) {

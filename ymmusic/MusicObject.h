@@ -51,5 +51,5 @@ struct YmMusic : PlaybackState {
     void render(int16_t* buffer, int32_t count) { player->render(buffer, count); }
     uint32_t seek(uint32_t timeMs);
     uint32_t positionMs() const;
-    uint32_t lengthMs() const { return song ? song->lengthMs() : 0; }
+    uint64_t lengthMs() const { return song ? song->lengthMs() : 0; }
 };

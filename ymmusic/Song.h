@@ -39,7 +39,7 @@ struct MixBlock {
 };
 
 struct MixTimeKey {
-    uint32_t startMs;
+    uint64_t startMs;
     uint16_t repeatsLeft;
     uint16_t blockIndex;
 };
@@ -71,7 +71,7 @@ struct Song {
     std::vector<MixBlock> mixBlocks;
     std::vector<uint8_t> mixSamples;
     std::vector<MixTimeKey> timeKeys;
-    uint32_t mixLengthMs = 0;
+    uint64_t mixLengthMs = 0;
 
     // Tracker songs.
     int32_t voiceCount = 0;
@@ -82,9 +82,10 @@ struct Song {
     bool seekable() const { return (attributes & AttrSeekable) != 0; }
     bool isDigiMix() const { return kind == KindDigiMix; }
     bool isTracker() const { return kind == KindTracker; }
-    uint32_t lengthMs() const {
+    // In 64 bits: a long song at a low rate lasts more than 2^32 ms.
+    uint64_t lengthMs() const {
         if (isDigiMix()) return mixLengthMs;
-        if (frameCount > 0 && frameRate > 0) return static_cast<uint32_t>(frameCount) * 1000u / frameRate;
+        if (frameCount > 0 && frameRate > 0) return static_cast<uint64_t>(frameCount) * 1000u / frameRate;
         return 0;
     }
 };

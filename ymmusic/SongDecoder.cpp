@@ -180,12 +180,13 @@ void Decoder::buildTimeKeys() {
         keys += block.repeatCount;
     }
     song_.timeKeys.reserve(keys);
-    uint32_t t = 0;
+    // In 64 bits: at most 2^21 plays of 2^26 samples at 1 Hz each.
+    uint64_t t = 0;
     for (std::size_t b = 0; b < song_.mixBlocks.size(); ++b) {
         const MixBlock& block = song_.mixBlocks[b];
         for (uint32_t k = 0; k < block.repeatCount; ++k) {
             song_.timeKeys.push_back({t, static_cast<uint16_t>(block.repeatCount - k), static_cast<uint16_t>(b)});
-            t += block.sampleLength * 1000u / block.blockRate;
+            t += uint64_t{block.sampleLength} * 1000u / block.blockRate;
         }
     }
     song_.mixLengthMs = t;

@@ -42,7 +42,9 @@ typedef struct YmMusic YmMusic;
 
 /* Filled by ymMusicGetInfo. The texts stay owned by the object and are valid
  * until its next load or its destruction, so a program that loads on one
- * thread and reads them on another orders the two itself. */
+ * thread and reads them on another orders the two itself. durationMs is the
+ * length in milliseconds, held at 2,147,483,647 for a longer song (about
+ * 24.8 days); durationSeconds is durationMs / 1000. */
 typedef struct SongInfo {
     const char* title;
     const char* author;
