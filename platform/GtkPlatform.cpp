@@ -1,5 +1,5 @@
 #include "GtkPlatform.h"
-#include "embedded_icon_png.h"
+#include "embedded_window_icons.h"
 
 #include <cstddef>
 
@@ -7,13 +7,21 @@ namespace vornexa {
 
 namespace {
 
+// Every size of the icon, so the window manager and the dock pick the one
+// they draw instead of scaling a single picture.
 void SetIcon(GtkWindow* window) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    const bool decoded = gdk_pixbuf_loader_write(loader, vornexa_data::icon_png, vornexa_data::icon_png_size, nullptr);
-    if (gdk_pixbuf_loader_close(loader, nullptr) && decoded) {
-        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
+    GList* icons = nullptr;
+    for (const vornexa_data::EmbeddedFile& file : vornexa_data::window_icons) {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        const bool decoded = gdk_pixbuf_loader_write(loader, file.bytes, file.size, nullptr);
+        if (gdk_pixbuf_loader_close(loader, nullptr) && decoded) {
+            if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader))
+                icons = g_list_append(icons, g_object_ref(icon));
+        }
+        g_object_unref(loader);
     }
-    g_object_unref(loader);
+    gtk_window_set_icon_list(window, icons);
+    g_list_free_full(icons, g_object_unref);
 }
 
 // Copies source onto target (both the same size) within region only.

@@ -7,10 +7,6 @@ using GtkPlatformTest = WindowFixture;
 
 TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas) {
     EXPECT_FALSE(gtk_window_get_resizable(window));
-    GdkPixbuf* icon = gtk_window_get_icon(window);
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
-    EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
 
     const int barHeight = gtk_widget_get_allocated_height(menuBar);
     EXPECT_GT(barHeight, 0);
@@ -31,6 +27,17 @@ TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas) 
     EXPECT_NEAR(x, (screen.width - 640) / 2, 1);
     EXPECT_NEAR(y, (screen.height - height) / 2, 1);
     EXPECT_TRUE(gtk_widget_has_focus(canvasWidget));
+}
+
+TEST_F(GtkPlatformTest, WindowOffersItsIconAtEverySize) {
+    std::vector<std::pair<int, int>> sizes;
+    GList* icons = gtk_window_get_icon_list(window);
+    for (GList* at = icons; at != nullptr; at = at->next) {
+        sizes.emplace_back(gdk_pixbuf_get_width(GDK_PIXBUF(at->data)), gdk_pixbuf_get_height(GDK_PIXBUF(at->data)));
+    }
+    g_list_free(icons);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{
+                         {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
 }
 
 TEST_F(GtkPlatformTest, EndingADrawingOnTheCanvasShowsIt) {

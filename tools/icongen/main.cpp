@@ -1,9 +1,13 @@
-// Turns the pixel picture of icon.txt into the game's 32 x 32 RGBA window icon.
+// Turns the pixel pictures of the icon designs into the game's RGBA icon at
+// one size. The size is drawn from the largest design whose side divides it,
+// every design pixel becoming a square of SIZE / side pixels, so the pixel art
+// stays sharp at every size.
 //
-//   icongen ICON.txt OUT.png
+//   icongen SIZE OUT.png DESIGN.txt...
 #include "PngWrite.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,58 +16,87 @@
 
 namespace {
 
-constexpr int kSize = 32;
-
 const std::map<char, std::array<uint8_t, 4>> kColours{
     {'.', {0, 0, 0, 0}},         {'k', {0, 0, 0, 255}},     {'o', {255, 128, 0, 255}}, {'d', {227, 108, 9, 255}},
     {'r', {255, 0, 0, 255}},     {'y', {255, 255, 0, 255}}, {'g', {0, 255, 0, 255}},   {'b', {0, 0, 255, 255}},
     {'w', {255, 255, 255, 255}}, {'m', {255, 0, 255, 255}}, {'c', {0, 255, 255, 255}}, {'R', {127, 0, 0, 255}},
 };
 
-}  // namespace
+constexpr int kLargestSize = 1024;
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: icongen ICON.txt OUT.png\n");
-        return 2;
-    }
-    std::ifstream in(argv[1]);
+using Design = std::vector<std::string>;
+
+// A square picture of known pixels, or an empty design after an error on stderr.
+Design readDesign(const char* path) {
+    std::ifstream in(path);
     if (!in) {
-        std::fprintf(stderr, "icongen: cannot read %s\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "icongen: cannot read %s\n", path);
+        return {};
     }
-    std::vector<std::string> rows;
+    Design rows;
     std::string line;
     int lineNumber = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
-        if (line.empty() || line.rfind("//", 0) == 0) {
-            continue;
-        }
-        if (static_cast<int>(line.size()) != kSize) {
-            std::fprintf(stderr, "%s:%d: a picture row is 32 pixels\n", argv[1], lineNumber);
-            return 1;
+        if (line.empty() || line.rfind("//", 0) == 0) continue;
+        if (!rows.empty() && line.size() != rows.front().size()) {
+            std::fprintf(stderr, "%s:%d: the row is %zu pixels, the first %zu\n", path, lineNumber, line.size(),
+                         rows.front().size());
+            return {};
         }
         for (char c : line) {
             if (kColours.count(c) == 0) {
-                std::fprintf(stderr, "%s:%d: unknown pixel '%c'\n", argv[1], lineNumber, c);
-                return 1;
+                std::fprintf(stderr, "%s:%d: unknown pixel '%c'\n", path, lineNumber, c);
+                return {};
             }
         }
         rows.push_back(line);
     }
-    if (static_cast<int>(rows.size()) != kSize) {
-        std::fprintf(stderr, "%s: the picture has %zu rows, not 32\n", argv[1], rows.size());
+    if (rows.empty() || rows.size() != rows.front().size()) {
+        std::fprintf(stderr, "%s: the picture is not square (%zu rows of %zu pixels)\n", path, rows.size(),
+                     rows.empty() ? std::size_t{0} : rows.front().size());
+        return {};
+    }
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: icongen SIZE OUT.png DESIGN.txt...\n");
+        return 2;
+    }
+    const std::string sizeText = argv[1];
+    int size = 0;
+    const auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+    if (error != std::errc() || end != sizeText.data() + sizeText.size() || size < 1 || size > kLargestSize) {
+        std::fprintf(stderr, "icongen: the size must be a number of pixels from 1 to %d, not '%s'\n", kLargestSize,
+                     argv[1]);
+        return 2;
+    }
+    Design chosen;
+    for (int i = 3; i < argc; ++i) {
+        Design design = readDesign(argv[i]);
+        if (design.empty()) return 1;
+        const int side = static_cast<int>(design.size());
+        if (size % side == 0 && side > static_cast<int>(chosen.size())) chosen = std::move(design);
+    }
+    if (chosen.empty()) {
+        std::fprintf(stderr, "icongen: no design's side divides %d\n", size);
         return 1;
     }
+    const int scale = size / static_cast<int>(chosen.size());
     vornexa::PngDescription png;
-    png.width = kSize;
-    png.height = kSize;
+    png.width = size;
+    png.height = size;
     png.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    for (const std::string& row : rows) {
-        for (char c : row) {
-            const auto& rgba = kColours.at(c);
-            png.samples.insert(png.samples.end(), rgba.begin(), rgba.end());
+    for (const std::string& row : chosen) {
+        for (int copy = 0; copy < scale; ++copy) {
+            for (char c : row) {
+                const auto& rgba = kColours.at(c);
+                for (int i = 0; i < scale; ++i) png.samples.insert(png.samples.end(), rgba.begin(), rgba.end());
+            }
         }
     }
     if (!vornexa::WritePngFile(png, argv[2])) {
