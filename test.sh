@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
 #   build/asan     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#   build/release  benchmark smoke runs, the install check and the end-to-end tests
+#   build/release  benchmark smoke runs, the install check, the Debian packages
+#                  and their checks, and the end-to-end tests
 #   build/tsan     the threaded tests under ThreadSanitizer
 #   build/fuzz     every parser's fuzzer for a bounded time (FUZZ_SECONDS, default 60)
 set -euo pipefail
@@ -28,12 +29,12 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 echo "== unit tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVORNEXA_SANITIZE=address,undefined
 cmake --build build/asan -j "$jobs"
-run_ctest build/asan -LE 'tsan|e2e|bench|fuzz|install'
+run_ctest build/asan -LE 'tsan|e2e|bench|fuzz|install|package'
 
-echo "== release build: benchmark smoke runs, install check, end-to-end tests"
+echo "== release build: benchmark smoke runs, install check, Debian packages, end-to-end tests"
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVORNEXA_BENCHMARKS=ON
 cmake --build build/release -j "$jobs"
-run_ctest build/release -L 'bench|install'
+run_ctest build/release -L 'bench|install|package'
 ctest --test-dir build/release -L e2e --output-on-failure --timeout 900
 
 echo "== threaded tests (ThreadSanitizer)"
