@@ -55,7 +55,9 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE vornexa)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Dependencies on other packages come from the binaries; on our own library
-# at exactly this version (the packages are built together).
+# at exactly this version (the packages are built together). dpkg-shlibdeps
+# runs in each package's staging folder and finds libymmusic.so.1 in the
+# library's, beside it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../library/usr/${CMAKE_INSTALL_LIBDIR})
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
