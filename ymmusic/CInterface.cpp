@@ -6,6 +6,7 @@
 #include "SongLoader.h"
 #include "SoundServer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -126,6 +127,42 @@ YMMUSIC_API YmU32 ymMusicGetPos(YmMusic* music) {
 YMMUSIC_API YmU32 ymMusicSeek(YmMusic* music, YmU32 timeMs) {
     Guard guard(music->renderLock);
     return music->seek(timeMs);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+YMMUSIC_API const char* ymMusicGetVersion(void) { return YMMUSIC_VERSION_STRING; }
+
+YMMUSIC_API YmBool ymMusicGetSongDetails(YmMusic* music, YmSongDetails* details) {
+    if (!details || details->size < sizeof details->size) return 0;
+    Guard guard(music->renderLock);
+    // Only the fields that lie wholly within the caller's struct.
+    YmSongDetails filled{};
+    filled.size =
+        static_cast<YmU32>(std::min<std::size_t>(details->size, sizeof filled) / sizeof(YmU32) * sizeof(YmU32));
+    if (const Song* song = music->song.get()) {
+        filled.kind = static_cast<YmU32>(song->kind);
+        filled.frameCount = static_cast<YmU32>(song->frameCount);
+        filled.frameRate = song->frameRate;
+        filled.loopFrame = song->loopStartFrame;
+        filled.chipClock = song->chipClock;
+        filled.attributes = song->fileAttributes;
+        filled.drumCount = static_cast<YmU32>(song->drumCount());
+        filled.mixBlockCount = static_cast<YmU32>(song->mixBlocks.size());
+        filled.trackerVoiceCount = static_cast<YmU32>(song->isTracker() ? song->voiceCount : 0);
+    }
+    std::memcpy(details, &filled, filled.size);
+    return music->song ? 1 : 0;
+}
+
+YMMUSIC_API YmBool ymMusicSetVoiceMask(YmMusic* music, YmS32 mask) {
+    if (mask < 0 || mask > 255) return 0;
+    Guard guard(music->renderLock);
+    music->voiceMask = static_cast<uint32_t>(mask);
+    music->chip.setVoiceMask(static_cast<uint32_t>(mask));
+    return 1;
 }
 
 }  // extern "C"

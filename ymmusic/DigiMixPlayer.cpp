@@ -48,6 +48,8 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
         repeatsLeft_ = -1;
         advanceBlock();
     }
+    // Muted, the one voice plays on in silence.
+    const bool audible = (state_.voiceMask & 1u) != 0;
     for (int32_t n = 0; n < count; ++n) {
         // Empty blocks last no time: pass over them, but give up after a
         // full round of plays in case every block is empty.
@@ -65,7 +67,8 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
         const uint32_t i = samplePosition_ >> 12;
         const int32_t a = static_cast<int8_t>(sampleCursor_[i]) * 256;
         const int32_t b = i < (sampleEnd_ >> 12) - 1 ? static_cast<int8_t>(sampleCursor_[i + 1]) * 256 : a;
-        buffer[n] = static_cast<int16_t>(a + (((b - a) * static_cast<int32_t>(samplePosition_ & 0xFFF)) >> 12));
+        const int32_t value = a + (((b - a) * static_cast<int32_t>(samplePosition_ & 0xFFF)) >> 12);
+        buffer[n] = audible ? static_cast<int16_t>(value) : int16_t{0};
         samplePosition_ += sampleStep_;
         if (samplePosition_ >= sampleEnd_) {
             advanceBlock();

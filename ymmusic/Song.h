@@ -47,6 +47,10 @@ struct MixTimeKey {
 struct Song {
     SongKind kind = KindYm2;
     uint32_t attributes = 0;
+    // The attribute bits as the file declared them (the YM5 meaning: 1
+    // interleaved, 2 signed samples, 4 four-bit drums), before the load
+    // converted the data.
+    uint32_t fileAttributes = 0;
     std::string title;
     std::string author;
     std::string comment;

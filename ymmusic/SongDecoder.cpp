@@ -109,6 +109,7 @@ bool Decoder::registerDump(uint32_t tag) {
     song_.bytesPerFrame = 14;
     song_.frameOffset = 4;
     song_.attributes = AttrInterleaved | AttrSeekable;
+    song_.fileAttributes = AttrInterleaved;
     song_.title = "Unknown";
     song_.author = "Unknown";
     song_.comment = tag == tagOf("YM2!") ? "Converted by Zirfonk." : "";
@@ -137,7 +138,8 @@ bool Decoder::digiDrums(uint32_t count) {
 bool Decoder::headerDump(uint32_t tag) {
     if (!checkText()) return false;
     const uint32_t frames = in_.be32();
-    const uint32_t attributes = in_.be32() | AttrSeekable;
+    const uint32_t declaredAttributes = in_.be32();
+    const uint32_t attributes = declaredAttributes | AttrSeekable;
     const uint16_t drums = in_.be16();
     const uint32_t clock = in_.be32();
     const uint16_t rate = in_.be16();
@@ -147,6 +149,7 @@ bool Decoder::headerDump(uint32_t tag) {
     if (!checkFrames(frames, rate)) return false;
 
     song_.attributes = attributes;
+    song_.fileAttributes = declaredAttributes;
     song_.chipClock = clock;
     if (!digiDrums(drums) || !texts()) return false;
     if (!in_.has(uint64_t{frames} * 16)) return fail(kErrCorrupted);
@@ -200,6 +203,7 @@ bool Decoder::digiMix() {
     if (!in_.ok()) return fail(kErrCorrupted);
     song_.kind = KindDigiMix;
     song_.attributes = (flags & 1) ? uint32_t{AttrSignedSamples} : 0u;
+    song_.fileAttributes = song_.attributes;
     if (blocks == 0) return fail(kErrNoBlocks);
     if (blocks > kMaxMixBlocks) return fail(kErrTooManyBlocks);
     if (!in_.has(uint64_t{blocks} * 12)) return fail(kErrCorrupted);
@@ -288,6 +292,7 @@ bool Decoder::tracker(uint32_t tag) {
         song_.trackerFreqShift = static_cast<int32_t>(attributes >> 28);
         song_.attributes = attributes & 0x0FFFFFFFu;
     }
+    song_.fileAttributes = song_.attributes;
     song_.formatName = ymt2 ? "YM-T2" : "YM-T1";
     song_.voiceCount = voices;
     song_.frameRate = rate;

@@ -16,6 +16,10 @@ struct PlaybackState {
     // A single store that another thread may make while a render runs.
     std::atomic<int32_t> loopMode{0};
     int32_t endReached = 0;
+    // Voices that sound: bits 0-2 the chip's voices A-C, bit v a tracker
+    // song's voice v, bit 0 a digi-mix song's one voice. Set under the
+    // music object's renderLock.
+    uint32_t voiceMask = 0xFF;
 
     bool looping() const { return loopMode.load(std::memory_order_relaxed) != 0; }
 };

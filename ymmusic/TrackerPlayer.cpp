@@ -63,7 +63,9 @@ void TrackerPlayer::stepFrame() {
 void TrackerPlayer::mixVoice(int v, int16_t* buffer, int32_t count) {
     TrackerVoice& voice = voices_[v];
     if (!voice.active) return;
-    const int16_t* row = volumeTable_[voice.volume & 0x3F];
+    // A muted voice adds silence but runs through its sample as before.
+    static constexpr int16_t kSilentRow[256] = {};
+    const int16_t* row = (state_.voiceMask >> v) & 1u ? volumeTable_[voice.volume & 0x3F] : kSilentRow;
     const double exactStep = static_cast<double>(voice.frequency) * 65536.0 *
                              static_cast<double>(1u << (song_->trackerFreqShift & 31)) /
                              static_cast<double>(YM_SAMPLE_RATE);

@@ -259,6 +259,10 @@ void Ym2149Emulator::cancelSyncBuzzer() {
     buzzerAccumulator = 0;
 }
 
+void Ym2149Emulator::setVoiceMask(uint32_t mask) {
+    for (int v = 0; v < 3; ++v) voiceGate[v] = (mask >> v) & 1u ? 0xFFFFFFFFu : 0u;
+}
+
 // With a zero increment the buzzer accumulator stays below 2^31 (a trigger or
 // cancel zeroes it, a restart clears bit 31), so it never restarts anything.
 bool Ym2149Emulator::effectsIdle() const {
@@ -387,10 +391,13 @@ void Ym2149Emulator::mixPlain(int32_t* mix, int32_t count) {
     const uint32_t i0 = toneIncrement[0], i1 = toneIncrement[1], i2 = toneIncrement[2];
     const uint32_t t0 = toneMask[0], t1 = toneMask[1], t2 = toneMask[2];
     const uint32_t n0 = noiseMask[0], n1 = noiseMask[1], n2 = noiseMask[2];
-    const uint32_t s0 = levelSource[0], s1 = levelSource[1], s2 = levelSource[2];
-    const uint32_t f0 = static_cast<uint32_t>(fixedLevel[0]) & ~s0;
-    const uint32_t f1 = static_cast<uint32_t>(fixedLevel[1]) & ~s1;
-    const uint32_t f2 = static_cast<uint32_t>(fixedLevel[2]) & ~s2;
+    // The voice gates fold into the level selection: a muted voice selects
+    // neither its fixed level nor the envelope.
+    const uint32_t g0 = voiceGate[0], g1 = voiceGate[1], g2 = voiceGate[2];
+    const uint32_t s0 = levelSource[0] & g0, s1 = levelSource[1] & g1, s2 = levelSource[2] & g2;
+    const uint32_t f0 = static_cast<uint32_t>(fixedLevel[0]) & ~levelSource[0] & g0;
+    const uint32_t f1 = static_cast<uint32_t>(fixedLevel[1]) & ~levelSource[1] & g1;
+    const uint32_t f2 = static_cast<uint32_t>(fixedLevel[2]) & ~levelSource[2] & g2;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t n = noise[i];
         const uint32_t e = envelope[i];
@@ -477,9 +484,14 @@ void Ym2149Emulator::mixWithEffects(int32_t* mix, int32_t count) {
     } else {
         generateEnvelope(envelope, count);
     }
+    // A muted voice runs its effect on and mixes level 0.
+    static constexpr uint32_t kSilence[kBlock] = {};
     const uint32_t* l0 = effectVoiceLevels(0, envelope, levels[0], count);
     const uint32_t* l1 = effectVoiceLevels(1, envelope, levels[1], count);
     const uint32_t* l2 = effectVoiceLevels(2, envelope, levels[2], count);
+    if (!voiceGate[0]) l0 = kSilence;
+    if (!voiceGate[1]) l1 = kSilence;
+    if (!voiceGate[2]) l2 = kSilence;
 
     uint32_t a0 = toneAccumulator[0], a1 = toneAccumulator[1], a2 = toneAccumulator[2];
     const uint32_t i0 = toneIncrement[0], i1 = toneIncrement[1], i2 = toneIncrement[2];

@@ -23,6 +23,9 @@ public:
     void triggerSinusSid(int voice, uint32_t frequencyHz, int32_t level);
     void triggerSyncBuzzer(uint32_t frequencyHz, int32_t shape);
     void cancelSyncBuzzer();
+    // Bits 0-2 let voices A-C into the mix (all by default). A muted voice
+    // adds nothing; its tone, noise, envelope and effects run on as before.
+    void setVoiceMask(uint32_t mask);
 
     // Written from the controlling thread while another thread renders.
     std::atomic<int32_t> lowpassOn{1};
@@ -109,4 +112,5 @@ private:
     uint32_t buzzerIncrement{};
     uint32_t buzzerAccumulator{};
     int32_t filterHistory[2]{};
+    uint32_t voiceGate[3]{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // all ones or zero, per voice
 };

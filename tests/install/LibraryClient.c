@@ -21,6 +21,12 @@ int main(void) {
     if (ymMusicIsSeekable(music) != 0) failures++;
     if (ymMusicLoadMemory(music, "nothing", 7) != 0) failures++;
     if (strcmp(ymMusicGetLastError(music), "Unknow YM format !") != 0) failures++;
+    if (strcmp(ymMusicGetVersion(), YMMUSIC_VERSION_STRING) != 0) failures++;
+    YmSongDetails details;
+    memset(&details, 0xAB, sizeof details);
+    details.size = sizeof details;
+    if (ymMusicGetSongDetails(music, &details) != 0 || details.frameCount != 0) failures++;
+    if (ymMusicSetVoiceMask(music, 5) != 1 || ymMusicSetVoiceMask(music, 256) != 0) failures++;
     ymMusicDestroy(music);
     ymMusicDestroy(NULL);
     if (failures) {

@@ -7,10 +7,14 @@ build=$1 prefix=$2 client=$3
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in include/ymmusic/ymMusic.h include/ymmusic/ymTypes.h lib/libymmusic.so lib/pkgconfig/ymmusic.pc \
-            lib/cmake/ymmusic/ymmusicConfig.cmake lib/cmake/ymmusic/ymmusicConfigVersion.cmake; do
+for file in include/ymmusic/ymMusic.h include/ymmusic/ymTypes.h include/ymmusic/ymVersion.h lib/libymmusic.so \
+            lib/pkgconfig/ymmusic.pc lib/cmake/ymmusic/ymmusicConfig.cmake lib/cmake/ymmusic/ymmusicConfigVersion.cmake; do
   [ -e "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
+# The shared library's SONAME follows the major version.
+major=$(sed -n 's/^#define YMMUSIC_VERSION_MAJOR //p' "$prefix/include/ymmusic/ymVersion.h")
+objdump -p "$prefix/lib/libymmusic.so" | grep -q "SONAME *libymmusic.so.$major\$" ||
+  { echo "the SONAME is not libymmusic.so.$major"; exit 1; }
 
 # Exactly the library's functions leave the shared library.
 expected=$(sort <<'NAMES'
@@ -33,6 +37,9 @@ ymMusicGetPos
 ymMusicSeek
 ymMusicSoundServerStart
 ymMusicSoundServerStop
+ymMusicGetVersion
+ymMusicGetSongDetails
+ymMusicSetVoiceMask
 NAMES
 )
 exported=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort)

@@ -22,6 +22,7 @@
 #define YMMUSIC_H
 
 #include "ymTypes.h"
+#include "ymVersion.h"
 
 #if defined(YMMUSIC_BUILDING)
 #define YMMUSIC_API __attribute__((visibility("default")))
@@ -76,12 +77,69 @@ YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music);
  * loaded); a null info is ignored. */
 YMMUSIC_API void ymMusicGetInfo(YmMusic* music, SongInfo* info);
 
+/* The version of the running library, "MAJOR.MINOR.PATCH" as in
+ * YMMUSIC_VERSION_STRING. A static text: valid for the life of the process,
+ * never freed by the caller. Needs no handle; any thread, any time. */
+YMMUSIC_API const char* ymMusicGetVersion(void);
+
+/* Song kinds in YmSongDetails.kind. YM3 covers YM3b, TRACKER both YM-T1 and
+ * YM-T2; SongInfo.formatName tells them apart. */
+#define YM_SONG_KIND_YM2 0
+#define YM_SONG_KIND_YM3 1
+#define YM_SONG_KIND_YM5 3
+#define YM_SONG_KIND_YM6 4
+#define YM_SONG_KIND_TRACKER 32
+#define YM_SONG_KIND_DIGIMIX 64
+
+/* Bits of YmSongDetails.attributes, as the song file declares them (YM2 and
+ * YM3 always store their frames interleaved; a digi-mix song declares only
+ * signed samples). Other bits are passed on as the file has them. */
+#define YM_SONG_ATTR_INTERLEAVED 1u
+#define YM_SONG_ATTR_SIGNED_SAMPLES 2u
+#define YM_SONG_ATTR_FOUR_BIT_DRUMS 4u
+
+/* Filled by ymMusicGetSongDetails. Set size to sizeof(YmSongDetails) before
+ * the call: later versions add fields only at the end, and the library
+ * fills only the fields that lie wholly within size bytes, so a program
+ * built with an older, smaller struct keeps working. A field the song's
+ * kind does not have is 0. */
+typedef struct YmSongDetails {
+    YmU32 size;              /* in: the caller's struct size; out: the bytes filled */
+    YmU32 kind;              /* YM_SONG_KIND_* */
+    YmU32 frameCount;        /* register frames or tracker lines; 0 for digi-mix */
+    YmU32 frameRate;         /* frames per second; 0 for digi-mix */
+    YmU32 loopFrame;         /* the frame a looping song goes back to */
+    YmU32 chipClock;         /* the chip's clock in Hz; 0 for digi-mix */
+    YmU32 attributes;        /* YM_SONG_ATTR_* bits */
+    YmU32 drumCount;         /* digidrums of YM5/YM6, samples of a tracker song */
+    YmU32 mixBlockCount;     /* sample blocks of a digi-mix song */
+    YmU32 trackerVoiceCount; /* voices of a tracker song */
+} YmSongDetails;
+
+/* Fills details with the loaded song's details: 1, or 0 with the fields set
+ * to 0 when no song is loaded. 0 and nothing written when details is null
+ * or its size is below 4. May be called at any time, from any thread, also
+ * while a render or a load runs (it waits for them); details stays the
+ * caller's. */
+YMMUSIC_API YmBool ymMusicGetSongDetails(YmMusic* music, YmSongDetails* details);
+
 /* Fills count samples; 1 while the song plays, 0 once it has ended. */
 YMMUSIC_API YmBool ymMusicCompute(YmMusic* music, YmS16* buffer, YmS32 count);
 
 YMMUSIC_API YmBool ymMusicSetLoopMode(YmMusic* music, YmBool loop);
 YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
+
+/* Chooses the voices that sound: bit 0, 1, 2 for the chip's voices A, B, C;
+ * for a tracker song bit v for its voice v (up to 8); for a digi-mix song
+ * bit 0 for its one voice. By default every voice sounds (255; 7 is the
+ * same for every chip song). A muted voice contributes silence and
+ * everything else plays on exactly as it would: positions, envelope, noise
+ * and effects. Returns 1, or 0 and changes nothing for a mask outside 0 to
+ * 255. The mask stays set across loads. May be called at any time, from
+ * any thread, also while the sound server streams (the next rendered
+ * sample follows it). */
+YMMUSIC_API YmBool ymMusicSetVoiceMask(YmMusic* music, YmS32 mask);
 
 YMMUSIC_API void ymMusicPlay(YmMusic* music);
 YMMUSIC_API void ymMusicPause(YmMusic* music);
