@@ -1,13 +1,17 @@
-// ymtool info: prints what the library tells about a song, as text or JSON.
+// ymtool info: prints what the library tells about a song, as text or JSON,
+// and for a packed song whether its data match their CRC.
+#include "Arguments.h"
 #include "Command.h"
+#include "PackedMember.h"
 #include "SongFile.h"
 #include "ymMusic.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,101 +70,120 @@ std::string jsonString(const char* text) {
     return out + "\"";
 }
 
-struct FrameTiming {
-    bool known = false;
-    uint32_t frameRate = 0;
-    uint64_t frames = 0;
-};
-
-// The frame rate and frame count are not part of the exported interface, but
-// the position arithmetic gives them away: a seek to t ms lands on frame
-// t * rate / 1000 and the position reads that frame's start time, so the
-// first second holds exactly `rate` distinct positions. Exact for songs of
-// at least one second with up to 1,000 frames per second; digi-mix songs
-// have no frames.
-FrameTiming probeFrameTiming(YmMusic* music, const SongInfo& info) {
-    FrameTiming timing;
-    if (!ymMusicIsSeekable(music) || info.durationMs < 1000) return timing;
-    if (info.playerName && !std::strcmp(info.playerName, "Digi-Mix driver")) return timing;
-    std::set<uint32_t> starts;
-    for (uint32_t t = 0; t < 1000; ++t) {
-        ymMusicSeek(music, t);
-        starts.insert(ymMusicGetPos(music));
+const char* kindName(YmU32 kind) {
+    switch (kind) {
+    case YM_SONG_KIND_YM2: return "YM2";
+    case YM_SONG_KIND_YM3: return "YM3";
+    case YM_SONG_KIND_YM5: return "YM5";
+    case YM_SONG_KIND_YM6: return "YM6";
+    case YM_SONG_KIND_TRACKER: return "tracker";
+    case YM_SONG_KIND_DIGIMIX: return "digi-mix";
+    default: return "unknown";
     }
-    ymMusicSeek(music, 0);
-    timing.frameRate = static_cast<uint32_t>(starts.size());
-    if (timing.frameRate >= 1000) return timing;
-    // durationMs = frames * 1000 / rate, truncated: one whole number fits.
-    timing.frames = (static_cast<uint64_t>(info.durationMs) * timing.frameRate + 999) / 1000;
-    timing.known = true;
-    return timing;
 }
 
-void printJson(const SongInfo& info, const FrameTiming& timing, bool seekable) {
+std::string attributeNames(YmU32 attributes) {
+    std::string names;
+    const auto add = [&](YmU32 bit, const char* name) {
+        if (!(attributes & bit)) return;
+        names += (names.empty() ? "" : ", ") + std::string(name);
+        attributes &= ~bit;
+    };
+    add(YM_SONG_ATTR_INTERLEAVED, "interleaved");
+    add(YM_SONG_ATTR_SIGNED_SAMPLES, "signed samples");
+    add(YM_SONG_ATTR_FOUR_BIT_DRUMS, "4-bit drums");
+    if (attributes) names += (names.empty() ? "" : ", ") + std::string("others");
+    return names.empty() ? "none" : names;
+}
+
+struct Report {
+    SongInfo info{};
+    YmSongDetails details{};
+    uint64_t lengthMs = 0;
+    bool seekable = false;
+    ymtool::PackedMember packed;
+};
+
+void printJson(const Report& r) {
+    const SongInfo& info = r.info;
+    const YmSongDetails& d = r.details;
     std::printf(
         "{\"title\": %s, \"author\": %s, \"comment\": %s, \"formatName\": %s, \"playerName\": %s, "
-        "\"durationMs\": %d, \"durationSeconds\": %d, \"seekable\": %s",
+        "\"durationMs\": %" PRIu64 ", \"durationSeconds\": %" PRIu64
+        ", \"seekable\": %s, \"kind\": \"%s\", "
+        "\"frames\": %u, \"frameRate\": %u, \"loopFrame\": %u, \"chipClock\": %u, \"attributes\": %u, "
+        "\"digidrums\": %u, \"mixBlocks\": %u, \"trackerVoices\": %u, \"packed\": %s",
         jsonString(info.title).c_str(), jsonString(info.author).c_str(), jsonString(info.comment).c_str(),
-        jsonString(info.formatName).c_str(), jsonString(info.playerName).c_str(), info.durationMs, info.durationSeconds,
-        seekable ? "true" : "false");
-    if (timing.known) {
-        std::printf(", \"frameRate\": %u, \"frames\": %llu", timing.frameRate,
-                    static_cast<unsigned long long>(timing.frames));
+        jsonString(info.formatName).c_str(), jsonString(info.playerName).c_str(), r.lengthMs, r.lengthMs / 1000,
+        r.seekable ? "true" : "false", kindName(d.kind), d.frameCount, d.frameRate, d.loopFrame, d.chipClock,
+        d.attributes, d.drumCount, d.mixBlockCount, d.trackerVoiceCount, r.packed.found ? "true" : "false");
+    if (r.packed.found) {
+        std::printf(", \"headerChecksumMatches\": %s, \"crcMatches\": %s",
+                    r.packed.headerChecksumMatches ? "true" : "false", r.packed.crcMatches() ? "true" : "false");
     }
     std::printf("}\n");
 }
 
-void printText(const SongInfo& info, const FrameTiming& timing, bool seekable) {
+void printText(const Report& r) {
+    const SongInfo& info = r.info;
+    const YmSongDetails& d = r.details;
     const auto text = [](const char* s) { return s ? s : ""; };
+    const uint64_t seconds = r.lengthMs / 1000;
     std::printf("title:      %s\n", text(info.title));
     std::printf("author:     %s\n", text(info.author));
     std::printf("comment:    %s\n", text(info.comment));
     std::printf("format:     %s\n", text(info.formatName));
     std::printf("player:     %s\n", text(info.playerName));
-    std::printf("duration:   %d:%02d.%03d (%d ms)\n", info.durationSeconds / 60, info.durationSeconds % 60,
-                info.durationMs % 1000, info.durationMs);
-    if (timing.known) {
-        std::printf("frames:     %llu\n", static_cast<unsigned long long>(timing.frames));
-        std::printf("frame rate: %u Hz\n", timing.frameRate);
+    std::printf("kind:       %s\n", kindName(d.kind));
+    std::printf("duration:   %" PRIu64 ":%02" PRIu64 ".%03" PRIu64 " (%" PRIu64 " ms)\n", seconds / 60, seconds % 60,
+                r.lengthMs % 1000, r.lengthMs);
+    std::printf("frames:     %u\n", d.frameCount);
+    std::printf("frame rate: %u Hz\n", d.frameRate);
+    std::printf("loop frame: %u\n", d.loopFrame);
+    std::printf("chip clock: %u Hz\n", d.chipClock);
+    std::printf("attributes: 0x%x (%s)\n", d.attributes, attributeNames(d.attributes).c_str());
+    std::printf("digidrums:  %u\n", d.drumCount);
+    std::printf("mix blocks: %u\n", d.mixBlockCount);
+    std::printf("voices:     %u\n", d.trackerVoiceCount);
+    std::printf("seekable:   %s\n", r.seekable ? "yes" : "no");
+    if (!r.packed.found) {
+        std::printf("packed:     no\n");
+    } else {
+        const std::string damage = r.packed.damage();
+        std::printf("packed:     -lh5-, %s\n", damage.empty() ? "CRC-16 matches" : damage.c_str());
     }
-    std::printf("seekable:   %s\n", seekable ? "yes" : "no");
 }
 
-int run(int argc, char** argv) {
-    bool json = false;
-    const char* song = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--json")) {
-            json = true;
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "ymtool info: unknown option '%s'\nusage: ymtool info [--json] FILE\n", argv[i]);
-            return ymtool::ExitBadArguments;
-        } else if (song) {
-            std::fprintf(stderr, "ymtool info: more than one song given\nusage: ymtool info [--json] FILE\n");
-            return ymtool::ExitBadArguments;
-        } else {
-            song = argv[i];
-        }
-    }
-    if (!song) {
-        std::fprintf(stderr, "ymtool info: no song given\nusage: ymtool info [--json] FILE\n");
-        return ymtool::ExitBadArguments;
-    }
-    const ymtool::Music music = ymtool::openSong("info", song);
+int run(const ymtool::Arguments& arguments) {
+    const auto& files = arguments.operands();
+    if (files.empty()) return arguments.usageError("no song given");
+    if (files.size() > 1) return arguments.usageError("more than one song given");
+    std::vector<uint8_t> bytes;
+    const ymtool::Music music = ymtool::openSong("info", files[0], &bytes);
     if (!music) return ymtool::ExitBadSong;
-    SongInfo info{};
-    ymMusicGetInfo(music.get(), &info);
-    const bool seekable = ymMusicIsSeekable(music.get()) != 0;
-    const FrameTiming timing = probeFrameTiming(music.get(), info);
-    if (json) printJson(info, timing, seekable);
-    else printText(info, timing, seekable);
+    Report report;
+    ymMusicGetInfo(music.get(), &report.info);
+    report.details = ymtool::songDetails(music.get());
+    report.lengthMs = ymtool::songLengthMs(music.get());
+    report.seekable = ymMusicIsSeekable(music.get()) != 0;
+    report.packed = ymtool::unpackMember(bytes);
+    if (arguments.has("json")) printJson(report);
+    else printText(report);
     return ymtool::ExitOk;
 }
 
 const ymtool::RegisterCommand registration({
     "info",
     "[--json] FILE",
-    "print a song's title, author, comment, format, player, length and position details",
+    "print everything the library tells about a song",
+    "Prints a song's title, author, comment, format, player, kind, length, frame\n"
+    "count and rate, loop frame, chip clock, attribute bits, digidrum, sample\n"
+    "block and tracker voice counts, whether it can seek, and for an LHA-packed\n"
+    "song whether its data match the CRC-16 in the archive. FILE - reads\n"
+    "standard input.",
+    {
+        {"json", 0, nullptr, nullptr, "print one JSON object instead of text"},
+    },
     run,
 });
 

@@ -1,61 +1,43 @@
 // ymtool pack / unpack: writes a song as a one-member "-lh5-" LHA archive,
-// and unpacks such a member by the rules every load applies.
+// and unpacks such a member by the rules every load applies, refusing data
+// that do not match their checksums.
+#include "Arguments.h"
 #include "Command.h"
-#include "LhaMember.h"
-#include "LhaMessages.h"
-#include "LzhDepacker.h"
+#include "InputFile.h"
+#include "LhaFormat.h"
+#include "LoadErrorText.h"
 #include "LzhPacker.h"
-#include "ymMusic.h"
+#include "OutputFile.h"
+#include "PackedMember.h"
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Arguments {
-    const char* input = nullptr;
-    const char* output = nullptr;
-};
+// Returns 0 with the input and output, else the exit status.
+int inputAndOutput(const ymtool::Arguments& arguments, const char*& input, const char*& output) {
+    const auto& files = arguments.operands();
+    output = arguments.value("output");
+    if (files.empty()) return arguments.usageError("no input given");
+    if (files.size() > 1) return arguments.usageError("more than one input given");
+    if (!output || !*output) return arguments.usageError("no output given (-o OUT)");
+    input = files[0];
+    return 0;
+}
 
-// IN -o OUT, in either order.
-bool parseArguments(int argc, char** argv, Arguments& arguments) {
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-o")) {
-            if (i + 1 >= argc || arguments.output) return false;
-            arguments.output = argv[++i];
-        } else if (!arguments.input && argv[i][0] != '\0') {
-            arguments.input = argv[i];
-        } else {
-            return false;
-        }
+int writeOutput(const char* command, const char* path, const std::vector<uint8_t>& bytes) {
+    ymtool::OutputFile file;
+    if (!file.open(path) || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
+        std::fprintf(stderr, "ymtool %s: %s\n", command, file.errorText().c_str());
+        return ymtool::ExitBadSong;
     }
-    return arguments.input && arguments.output;
-}
-
-bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    bytes.clear();
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
-bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return ymtool::ExitOk;
 }
 
 // The file's modification time as an MS-DOS date and time, local time.
@@ -73,78 +55,73 @@ std::string baseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-int runPack(int argc, char** argv) {
-    Arguments arguments;
-    if (!parseArguments(argc, argv, arguments)) {
-        std::fprintf(stderr, "usage: ymtool pack IN -o OUT.lzh\n");
-        return ymtool::ExitBadArguments;
-    }
-    std::vector<uint8_t> data;
-    if (!readFile(arguments.input, data)) {
-        std::fprintf(stderr, "ymtool pack: cannot read %s\n", arguments.input);
-        return ymtool::ExitBadSong;
-    }
-    if (data.size() > UINT32_MAX) {
-        std::fprintf(stderr, "ymtool pack: %s is too large for an LHA member\n", arguments.input);
-        return ymtool::ExitBadSong;
-    }
-    const std::string name = baseName(arguments.input);
+int runPack(const ymtool::Arguments& arguments) {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    if (const int status = inputAndOutput(arguments, input, output)) return status;
+    // The member is named after the file.
+    if (!std::strcmp(input, "-")) return arguments.usageError("pack needs a file, which names the member");
+    const std::string name = baseName(input);
     if (name.size() > lha::kMaxMemberName) {
         std::fprintf(stderr, "ymtool pack: the name %s is longer than %zu bytes\n", name.c_str(), lha::kMaxMemberName);
         return ymtool::ExitBadSong;
     }
-    if (!writeFile(arguments.output, lha::makeLhaArchive(name, dosTimeOf(arguments.input), data.data(), data.size()))) {
-        std::fprintf(stderr, "ymtool pack: cannot write %s\n", arguments.output);
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!ymtool::readInput(input, data, error)) {
+        std::fprintf(stderr, "ymtool pack: %s\n", error.c_str());
         return ymtool::ExitBadSong;
     }
-    return ymtool::ExitOk;
+    return writeOutput("pack", output, lha::makeLhaArchive(name, dosTimeOf(input), data.data(), data.size()));
 }
 
-// The first member of a level-0 "-lh5-" archive, unpacked; null and a
-// message when the data are no such member or do not unpack.
-const char* unpackMember(const std::vector<uint8_t>& archive, std::vector<uint8_t>& song) {
-    const LhaMember member = findLhaMember(archive.data(), static_cast<uint32_t>(archive.size()));
-    if (member.kind == LhaMember::NoMember) return "not an LHA archive with a -lh5- member";
-    if (member.kind == LhaMember::WrongLevel) return lha::kErrHeaderLevel;
-    if (member.unpackedSize > YM_MAX_SONG_BYTES) return lha::kErrUnpackMemory;
-    song.resize(member.unpackedSize);
-    auto depacker = std::make_unique<LzhDepacker>();
-    if (!depacker->unpack(&archive[member.dataOffset], static_cast<int32_t>(member.packedSize), song.data(),
-                          static_cast<int32_t>(member.unpackedSize)))
-        return lha::kErrDepacking;
-    return nullptr;
-}
-
-int runUnpack(int argc, char** argv) {
-    Arguments arguments;
-    if (!parseArguments(argc, argv, arguments)) {
-        std::fprintf(stderr, "usage: ymtool unpack IN -o OUT\n");
-        return ymtool::ExitBadArguments;
-    }
+int runUnpack(const ymtool::Arguments& arguments) {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    if (const int status = inputAndOutput(arguments, input, output)) return status;
     std::vector<uint8_t> archive;
-    if (!readFile(arguments.input, archive)) {
-        std::fprintf(stderr, "ymtool unpack: cannot read %s\n", arguments.input);
+    std::string error;
+    if (!ymtool::readInput(input, archive, error)) {
+        std::fprintf(stderr, "ymtool unpack: %s\n", error.c_str());
         return ymtool::ExitBadSong;
     }
-    if (archive.size() > YM_MAX_SONG_BYTES) {
-        std::fprintf(stderr, "ymtool unpack: %s is larger than a song may be\n", arguments.input);
+    const ymtool::PackedMember member = ymtool::unpackMember(archive);
+    std::string problem;
+    if (!member.found) problem = "not an LHA archive with a -lh5- member";
+    else if (member.error) problem = ymtool::explainLoadError(member.error);
+    else problem = member.damage();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "ymtool unpack: %s: %s; nothing written\n", ymtool::inputName(input).c_str(),
+                     problem.c_str());
         return ymtool::ExitBadSong;
     }
-    std::vector<uint8_t> song;
-    if (const char* error = unpackMember(archive, song)) {
-        std::fprintf(stderr, "ymtool unpack: %s: %s\n", arguments.input, error);
-        return ymtool::ExitBadSong;
-    }
-    if (!writeFile(arguments.output, song)) {
-        std::fprintf(stderr, "ymtool unpack: cannot write %s\n", arguments.output);
-        return ymtool::ExitBadSong;
-    }
-    return ymtool::ExitOk;
+    return writeOutput("unpack", output, member.data);
 }
 
-const ymtool::RegisterCommand packCommand({"pack", "IN -o OUT.lzh",
-                                           "packs a file into an LHA archive of one -lh5- member", runPack});
-const ymtool::RegisterCommand unpackCommand({"unpack", "IN -o OUT", "unpacks the -lh5- member of an LHA archive",
-                                             runUnpack});
+const ymtool::Option kOutput = {"output", 'o', "OUT", "a file name",
+                                "write to OUT (- for standard output); OUT takes its\n"
+                                "name only when complete"};
+
+const ymtool::RegisterCommand packCommand({
+    "pack",
+    "IN -o OUT.lzh",
+    "pack a file into an LHA archive of one -lh5- member",
+    "Packs IN, at most 64 MiB, into an LHA archive of one member with a level-0\n"
+    "header and the -lh5- method, the form songs are packed in. The member is\n"
+    "named after IN and carries its modification time.",
+    {kOutput},
+    runPack,
+});
+
+const ymtool::RegisterCommand unpackCommand({
+    "unpack",
+    "IN -o OUT",
+    "unpack the -lh5- member of an LHA archive",
+    "Unpacks the first member of an LHA archive with a level-0 header and the\n"
+    "-lh5- method, as a song load does, and writes it only when the header's\n"
+    "checksum and the data's CRC-16 match. IN - reads standard input.",
+    {kOutput},
+    runUnpack,
+});
 
 }  // namespace

@@ -1,15 +1,19 @@
-// ymtool render: plays a song through ymMusicCompute into a WAV or raw file.
+// ymtool render: plays songs through ymMusicCompute into WAV or raw files.
+#include "Arguments.h"
 #include "Command.h"
+#include "ProgressLine.h"
 #include "SampleWriter.h"
 #include "SongFile.h"
+#include "StopSignals.h"
 #include "ymMusic.h"
 
-#include <cerrno>
-#include <cmath>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,6 @@ namespace {
 constexpr int32_t kSampleRate = YM_SAMPLE_RATE;
 
 struct Options {
-    const char* song = nullptr;
-    std::string output;
     bool haveLength = false;
     uint64_t samples = 0;
     bool loop = false;
@@ -27,130 +29,143 @@ struct Options {
     bool seek = false;
     uint32_t seekMs = 0;
     int32_t chunk = 11025;
+    YmS32 voiceMask = 0xFF;
 };
 
-int badArguments(const char* format, const char* value) {
-    std::fprintf(stderr, "ymtool render: ");
-    std::fprintf(stderr, format, value);
-    std::fprintf(stderr,
-                 "\nusage: ymtool render FILE -o OUT [--seconds S | --samples N] [--loop] [--no-lowpass] "
-                 "[--seek MS] [--chunk N]\n");
-    return ymtool::ExitBadArguments;
-}
-
-bool parseUnsigned(const char* text, uint64_t max, uint64_t& value) {
-    if (!*text || *text == '-' || *text == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (errno || *end || v > max) return false;
-    value = v;
-    return true;
-}
-
-bool parseSeconds(const char* text, uint64_t& samples) {
-    if (!*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double seconds = std::strtod(text, &end);
-    // Up to a day of audio.
-    if (errno || *end || !(seconds >= 0.0) || seconds > 86400.0) return false;
-    samples = static_cast<uint64_t>(std::llround(seconds * kSampleRate));
-    return true;
-}
+struct Job {
+    std::string input;
+    std::string output;
+};
 
 bool endsWith(const std::string& text, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
     return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// "dir/song.ym" in folder OUT becomes "OUT/song.wav".
+std::string outputInFolder(const std::string& folder, const std::string& input) {
+    std::string name = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return folder + (folder.back() == '/' ? "" : "/") + name + ".wav";
+}
+
 // Returns 0 when the options are complete, else the exit status.
-int parse(int argc, char** argv, Options& o) {
-    bool haveSeconds = false, haveSamples = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        uint64_t number = 0;
-        if (arg == "-o") {
-            const char* v = value();
-            if (!v) return badArguments("%s needs a file name", "-o");
-            o.output = v;
-        } else if (arg == "--seconds") {
-            const char* v = value();
-            if (!v || !parseSeconds(v, o.samples))
-                return badArguments("--seconds needs a number of seconds, not '%s'", v ? v : "");
-            haveSeconds = true;
-        } else if (arg == "--samples") {
-            const char* v = value();
-            if (!v || !parseUnsigned(v, uint64_t{kSampleRate} * 86400, o.samples))
-                return badArguments("--samples needs a sample count, not '%s'", v ? v : "");
-            haveSamples = true;
-        } else if (arg == "--loop") {
-            o.loop = true;
-        } else if (arg == "--no-lowpass") {
-            o.lowpass = false;
-        } else if (arg == "--seek") {
-            const char* v = value();
-            if (!v || !parseUnsigned(v, UINT32_MAX, number))
-                return badArguments("--seek needs milliseconds, not '%s'", v ? v : "");
-            o.seek = true;
-            o.seekMs = static_cast<uint32_t>(number);
-        } else if (arg == "--chunk") {
-            const char* v = value();
-            if (!v || !parseUnsigned(v, 1u << 24, number) || number == 0)
-                return badArguments("--chunk needs a sample count from 1 to 16777216, not '%s'", v ? v : "");
-            o.chunk = static_cast<int32_t>(number);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return badArguments("unknown option '%s'", argv[i]);
-        } else if (o.song) {
-            return badArguments("more than one song given: '%s'", argv[i]);
-        } else {
-            o.song = argv[i];
-        }
+int parseOptions(const ymtool::Arguments& arguments, Options& o) {
+    uint64_t number = 0;
+    const bool haveSeconds = arguments.has("seconds"), haveSamples = arguments.has("samples");
+    if (const char* v = arguments.value("seconds"); v && !ymtool::parseSeconds(v, o.samples))
+        return arguments.badValue("seconds", v);
+    if (const char* v = arguments.value("samples");
+        v && !ymtool::parseUnsigned(v, uint64_t{kSampleRate} * 86400, o.samples))
+        return arguments.badValue("samples", v);
+    if (const char* v = arguments.value("seek")) {
+        if (!ymtool::parseUnsigned(v, UINT32_MAX, number)) return arguments.badValue("seek", v);
+        o.seek = true;
+        o.seekMs = static_cast<uint32_t>(number);
     }
-    if (!o.song) return badArguments("%s", "no song given");
-    if (o.output.empty()) return badArguments("%s", "no output given (-o OUT)");
-    if (haveSeconds && haveSamples) return badArguments("%s", "give --seconds or --samples, not both");
-    if (o.output != "-" && !endsWith(o.output, ".wav") && !endsWith(o.output, ".raw"))
-        return badArguments("the output '%s' must end in .wav or .raw, or be - for standard output", o.output.c_str());
+    if (const char* v = arguments.value("chunk")) {
+        if (!ymtool::parseUnsigned(v, 1u << 24, number) || number == 0) return arguments.badValue("chunk", v);
+        o.chunk = static_cast<int32_t>(number);
+    }
+    if (const char* v = arguments.value("mute")) {
+        uint32_t voices = 0;
+        if (!ymtool::parseVoices(v, voices)) return arguments.badValue("mute", v);
+        o.voiceMask = static_cast<YmS32>(0xFFu & ~voices);
+    }
+    if (haveSeconds && haveSamples) return arguments.usageError("give --seconds or --samples, not both");
     o.haveLength = haveSeconds || haveSamples;
+    o.loop = arguments.has("loop");
+    o.lowpass = !arguments.has("no-lowpass");
     return 0;
 }
 
-int run(int argc, char** argv) {
-    Options o;
-    if (const int status = parse(argc, argv, o)) return status;
+// Returns 0 and the jobs, else the exit status.
+int planJobs(const ymtool::Arguments& arguments, std::vector<Job>& jobs) {
+    const auto& files = arguments.operands();
+    if (files.empty()) return arguments.usageError("no song given");
+    const char* output = arguments.value("output");
+    if (!output || !*output) return arguments.usageError("no output given (-o OUT)");
+    const std::string out = output;
+    if (files.size() == 1 && !isFolder(out)) {
+        if (out != "-" && !endsWith(out, ".wav") && !endsWith(out, ".raw"))
+            return arguments.usageError("the output '" + out +
+                                        "' must end in .wav or .raw, be - for standard output, or name a folder");
+        jobs.push_back({files[0], out});
+        return 0;
+    }
+    if (!isFolder(out)) return arguments.usageError("with several songs, -o must name a folder, not '" + out + "'");
+    std::set<std::string> names;
+    for (const char* file : files) {
+        if (!std::strcmp(file, "-"))
+            return arguments.usageError("a song from standard input needs an output file name, not a folder");
+        Job job{file, outputInFolder(out, file)};
+        if (!names.insert(job.output).second)
+            return arguments.usageError("two songs would both be written to " + job.output);
+        jobs.push_back(job);
+    }
+    return 0;
+}
 
-    const ymtool::Music music = ymtool::openSong("render", o.song);
+ymtool::WavTexts wavTexts(YmMusic* music) {
+    SongInfo info{};
+    ymMusicGetInfo(music, &info);
+    const auto text = [](const char* s) { return std::string(s ? s : ""); };
+    return {text(info.title), text(info.author), text(info.comment), std::string("ymtool ") + YMMUSIC_VERSION_STRING};
+}
+
+int render(const Job& job, const Options& o, const std::string& label) {
+    const ymtool::Music music = ymtool::openSong("render", job.input);
     if (!music) return ymtool::ExitBadSong;
     ymMusicSetLoopMode(music.get(), o.loop ? 1 : 0);
     ymMusicSetLowpassFiler(music.get(), o.lowpass ? 1 : 0);
+    ymMusicSetVoiceMask(music.get(), o.voiceMask);
     if (o.seek) ymMusicSeek(music.get(), o.seekMs);
 
     // Without a length, the song's own length, ending early if the song does.
-    uint64_t total = o.samples;
-    if (!o.haveLength) {
-        SongInfo info{};
-        ymMusicGetInfo(music.get(), &info);
-        total = static_cast<uint64_t>(info.durationMs) * kSampleRate / 1000;
+    const uint64_t total = o.haveLength ? o.samples : ymtool::songLengthMs(music.get()) * kSampleRate / 1000;
+    const bool wav = endsWith(job.output, ".wav");
+    const ymtool::WavTexts texts = wavTexts(music.get());
+    if (wav && total > ymtool::SampleWriter::maxWavSamples(texts)) {
+        std::fprintf(stderr,
+                     "ymtool render: %s: %llu samples are too long for a WAV file (at most %llu, about %llu hours); "
+                     "write .raw or give a shorter --seconds\n",
+                     job.output.c_str(), static_cast<unsigned long long>(total),
+                     static_cast<unsigned long long>(ymtool::SampleWriter::maxWavSamples(texts)),
+                     static_cast<unsigned long long>(ymtool::SampleWriter::maxWavSamples(texts) / kSampleRate / 3600));
+        return ymtool::ExitBadArguments;
     }
 
     ymtool::SampleWriter writer;
-    if (!writer.open(o.output, endsWith(o.output, ".wav") ? ymtool::SampleWriter::Wav : ymtool::SampleWriter::Raw)) {
+    if (!writer.open(job.output, wav ? ymtool::SampleWriter::Wav : ymtool::SampleWriter::Raw, texts)) {
         std::fprintf(stderr, "ymtool render: %s\n", writer.errorText().c_str());
         return ymtool::ExitBadArguments;
     }
+    ymtool::ProgressLine progress(label, total);
     std::vector<YmS16> buffer(static_cast<std::size_t>(o.chunk));
     for (uint64_t done = 0; done < total;) {
-        const int32_t n = static_cast<int32_t>(total - done < static_cast<uint64_t>(o.chunk) ? total - done : o.chunk);
+        if (ymtool::stopRequested()) {
+            progress.finish();
+            std::fprintf(stderr, "ymtool render: %s: interrupted; nothing written\n", job.output.c_str());
+            return ymtool::ExitBadSong;
+        }
+        const int32_t n = static_cast<int32_t>(std::min<uint64_t>(total - done, static_cast<uint64_t>(o.chunk)));
         const bool playing = ymMusicCompute(music.get(), buffer.data(), n) != 0;
         if (!playing && !o.haveLength) break;
         if (!writer.write(buffer.data(), n)) {
+            progress.finish();
             std::fprintf(stderr, "ymtool render: %s\n", writer.errorText().c_str());
             return ymtool::ExitBadSong;
         }
         done += static_cast<uint64_t>(n);
+        progress.update(done);
     }
+    progress.finish();
     if (!writer.close()) {
         std::fprintf(stderr, "ymtool render: %s\n", writer.errorText().c_str());
         return ymtool::ExitBadSong;
@@ -158,10 +173,50 @@ int run(int argc, char** argv) {
     return ymtool::ExitOk;
 }
 
+int run(const ymtool::Arguments& arguments) {
+    Options options;
+    if (const int status = parseOptions(arguments, options)) return status;
+    std::vector<Job> jobs;
+    if (const int status = planJobs(arguments, jobs)) return status;
+    ymtool::catchStopSignals();
+    // Every song is tried; the worst outcome is the exit status.
+    int worst = ymtool::ExitOk;
+    for (std::size_t i = 0; i < jobs.size() && !ymtool::stopRequested(); ++i) {
+        std::string label = "ymtool render: " + (jobs[i].input == "-" ? std::string("standard input") : jobs[i].input);
+        if (jobs.size() > 1) label += " [" + std::to_string(i + 1) + "/" + std::to_string(jobs.size()) + "]";
+        worst = std::max(worst, render(jobs[i], options, label));
+    }
+    return worst;
+}
+
 const ymtool::RegisterCommand registration({
     "render",
-    "FILE -o OUT [--seconds S | --samples N] [--loop] [--no-lowpass] [--seek MS] [--chunk N]",
-    "render a song as 16-bit mono 44,100 Hz samples (OUT.wav, OUT.raw, or - for raw on standard output)",
+    "FILE... -o OUT [OPTIONS]",
+    "render songs as 16-bit mono 44,100 Hz WAV or raw samples",
+    "Renders each song as 16-bit mono samples at 44,100 Hz, exactly as the\n"
+    "library computes them, for the song's own length unless --seconds or\n"
+    "--samples says otherwise. A WAV file carries the song's title, author and\n"
+    "comment in a LIST/INFO chunk. Each file is written under a temporary name\n"
+    "and takes its name only when complete. On a terminal a progress line shows\n"
+    "on standard error. FILE - reads standard input.",
+    {
+        {"output", 'o', "OUT", "a file name",
+         "OUT.wav, OUT.raw (signed 16-bit little-endian samples),\n"
+         "- for raw samples on standard output, or a folder: each\n"
+         "song becomes FOLDER/NAME.wav (several songs need a folder)"},
+        {"seconds", 0, "S", "a number of seconds", "render S seconds (a decimal number up to 86400)"},
+        {"samples", 0, "N", "a sample count", "render N samples; past the song's end the rest is silence"},
+        {"loop", 0, nullptr, nullptr, "loop the song instead of ending it"},
+        {"no-lowpass", 0, nullptr, nullptr, "leave out the chip output's low-pass filter"},
+        {"seek", 0, "MS", "milliseconds", "start MS milliseconds into the song"},
+        {"chunk", 0, "N", "a sample count from 1 to 16777216",
+         "ask the library for N samples at a time (11025 by\n"
+         "default), as a player would"},
+        {"mute", 0, "VOICES", "voice letters A to H",
+         "silence these voices: letters A, B, C for the chip's\n"
+         "voices (D to H exist in tracker songs only), for example\n"
+         "--mute AC"},
+    },
     run,
 });
 

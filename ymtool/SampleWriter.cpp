@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint32_t kSampleRate = YM_SAMPLE_RATE;
 constexpr uint32_t kWavHeaderBytes = 44;
+// The RIFF size counts everything after its own eight bytes.
+constexpr uint64_t kMaxRiffSize = 0xFFFFFFFFu;
 
 void putLe16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -22,29 +24,43 @@ void putLe32(uint8_t* p, uint32_t v) {
     putLe16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
+void appendChunk(std::vector<uint8_t>& out, const char* id, const std::string& text) {
+    // A text ends at its first zero byte; RIFF chunks are padded to even sizes.
+    const std::string value = text.substr(0, text.find('\0'));
+    if (value.empty()) return;
+    const std::size_t at = out.size();
+    const auto size = static_cast<uint32_t>(value.size() + 1);
+    out.resize(at + 8 + size + (size & 1), 0);
+    std::memcpy(&out[at], id, 4);
+    putLe32(&out[at + 4], size);
+    std::memcpy(&out[at + 8], value.data(), value.size());
+}
+
+std::vector<uint8_t> listChunk(const WavTexts& texts) {
+    std::vector<uint8_t> out(12);
+    std::memcpy(&out[0], "LIST", 4);
+    std::memcpy(&out[8], "INFO", 4);
+    appendChunk(out, "INAM", texts.title);
+    appendChunk(out, "IART", texts.author);
+    appendChunk(out, "ICMT", texts.comment);
+    appendChunk(out, "ISFT", texts.software);
+    if (out.size() == 12) return {};
+    putLe32(&out[4], static_cast<uint32_t>(out.size() - 8));
+    return out;
+}
+
 }  // namespace
 
-SampleWriter::~SampleWriter() {
-    if (file_ && ownsFile_) std::fclose(file_);
+uint64_t SampleWriter::maxWavSamples(const WavTexts& texts) {
+    return (kMaxRiffSize - (kWavHeaderBytes - 8) - listChunk(texts).size()) / 2;
 }
 
-bool SampleWriter::fail(const char* what) {
-    error_ = path_ + ": " + what + (errno ? std::string(": ") + std::strerror(errno) : std::string());
-    return false;
-}
-
-bool SampleWriter::open(const std::string& path, Format format) {
-    path_ = path;
+bool SampleWriter::open(const std::string& path, Format format, const WavTexts& texts) {
     format_ = format;
-    if (path == "-") {
-        file_ = stdout;
-        ownsFile_ = false;
-        return true;
-    }
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return fail("cannot open for writing");
-    ownsFile_ = true;
+    samplesWritten_ = 0;
+    info_ = format == Wav ? listChunk(texts) : std::vector<uint8_t>{};
+    maxSamples_ = format == Wav ? maxWavSamples(texts) : UINT64_MAX;
+    if (!file_.open(path)) return false;
     // A placeholder header; close() fills in the sizes.
     return format_ == Wav ? writeWavHeader(0) : true;
 }
@@ -53,7 +69,7 @@ bool SampleWriter::writeWavHeader(uint32_t sampleCount) {
     uint8_t h[kWavHeaderBytes];
     const uint32_t dataBytes = sampleCount * 2;
     std::memcpy(h, "RIFF", 4);
-    putLe32(h + 4, 36 + dataBytes);
+    putLe32(h + 4, static_cast<uint32_t>(kWavHeaderBytes - 8 + dataBytes + info_.size()));
     std::memcpy(h + 8, "WAVEfmt ", 8);
     putLe32(h + 16, 16);
     putLe16(h + 20, 1);  // PCM
@@ -64,37 +80,30 @@ bool SampleWriter::writeWavHeader(uint32_t sampleCount) {
     putLe16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     putLe32(h + 40, dataBytes);
-    errno = 0;
-    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) return fail("write failed");
-    return true;
+    return file_.write(h, sizeof h);
 }
 
 bool SampleWriter::write(const int16_t* samples, int32_t count) {
-    if (format_ == Wav && samplesWritten_ + static_cast<uint64_t>(count) > (0xFFFFFFFFu - 36) / 2) {
+    if (samplesWritten_ + static_cast<uint64_t>(count) > maxSamples_) {
         errno = 0;
-        return fail("too long for a WAV file");
+        return file_.fail("too long for a WAV file");
     }
     bytes_.resize(static_cast<std::size_t>(count) * 2);
     for (int32_t i = 0; i < count; ++i)
         putLe16(&bytes_[2 * static_cast<std::size_t>(i)], static_cast<uint16_t>(samples[i]));
-    errno = 0;
-    if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) return fail("write failed");
+    if (!file_.write(bytes_.data(), bytes_.size())) return false;
     samplesWritten_ += static_cast<uint64_t>(count);
     return true;
 }
 
 bool SampleWriter::close() {
-    if (!file_) return true;
-    bool ok = true;
-    errno = 0;
     if (format_ == Wav) {
-        if (std::fseek(file_, 0, SEEK_SET) != 0) ok = fail("cannot rewrite the header");
-        if (ok) ok = writeWavHeader(static_cast<uint32_t>(samplesWritten_));
+        if (!file_.write(info_.data(), info_.size())) return false;
+        errno = 0;
+        if (std::fseek(file_.stream(), 0, SEEK_SET) != 0) return file_.fail("cannot rewrite the header");
+        if (!writeWavHeader(static_cast<uint32_t>(samplesWritten_))) return false;
     }
-    if (std::fflush(file_) != 0 && ok) ok = fail("write failed");
-    if (ownsFile_ && std::fclose(file_) != 0 && ok) ok = fail("write failed");
-    file_ = nullptr;
-    return ok;
+    return file_.commit();
 }
 
 }  // namespace ymtool

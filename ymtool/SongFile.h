@@ -1,16 +1,31 @@
-// Opening a song file for a subcommand: a music object with the song loaded,
-// or a message on standard error.
+// Opening a song for a subcommand: the file (or standard input) read within
+// the song bound and loaded into a music object, or a message on standard
+// error; and what the library tells about the loaded song.
 #pragma once
 
 #include "ymMusic.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ymtool {
 
 using Music = std::unique_ptr<YmMusic, void (*)(YmMusic*)>;
 
-// Null after printing "ymtool COMMAND: PATH: <the library's last error>".
-Music openSong(const char* command, const char* path);
+// Reads path ("-" for standard input) into bytes and loads them into music;
+// false after printing "ymtool COMMAND: NAME: <what went wrong>".
+bool loadSong(YmMusic* music, const char* command, const std::string& path, std::vector<uint8_t>& bytes);
+
+// A new music object with the song loaded; null after the message. bytes,
+// when given, receives the song file's bytes.
+Music openSong(const char* command, const std::string& path, std::vector<uint8_t>* bytes = nullptr);
+
+YmSongDetails songDetails(YmMusic* music);
+
+// The song's length in milliseconds, from its frames where it has them, in
+// 64 bits: never negative, and exact for songs longer than a YmS32 holds.
+uint64_t songLengthMs(YmMusic* music);
 
 }  // namespace ymtool

@@ -8,13 +8,16 @@ rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in include/ymmusic/ymMusic.h include/ymmusic/ymTypes.h include/ymmusic/ymVersion.h lib/libymmusic.so \
-            lib/pkgconfig/ymmusic.pc lib/cmake/ymmusic/ymmusicConfig.cmake lib/cmake/ymmusic/ymmusicConfigVersion.cmake; do
+            lib/pkgconfig/ymmusic.pc lib/cmake/ymmusic/ymmusicConfig.cmake lib/cmake/ymmusic/ymmusicConfigVersion.cmake \
+            bin/ymtool share/man/man1/ymtool.1 share/bash-completion/completions/ymtool; do
   [ -e "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
-# The shared library's SONAME follows the major version.
+# The shared library's SONAME follows the major version; the installed tool
+# runs with the installed library.
 major=$(sed -n 's/^#define YMMUSIC_VERSION_MAJOR //p' "$prefix/include/ymmusic/ymVersion.h")
 objdump -p "$prefix/lib/libymmusic.so" | grep -q "SONAME *libymmusic.so.$major\$" ||
   { echo "the SONAME is not libymmusic.so.$major"; exit 1; }
+"$prefix/bin/ymtool" --version | grep -q "^ymtool .* (ymmusic library " || { echo "installed ymtool does not run"; exit 1; }
 
 # Exactly the library's functions leave the shared library.
 expected=$(sort <<'NAMES'

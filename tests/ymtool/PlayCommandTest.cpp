@@ -1,15 +1,16 @@
 // ymtool play run as a program on SDL's disk driver: to the end without a
-// terminal, keys and a clean exit on a pseudo-terminal, and its failures.
+// terminal, several songs in order, keys and a clean exit on a
+// pseudo-terminal, and its failures.
+#include "PseudoTerminal.h"
 #include "ServerTestSupport.h"
 
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <regex>
 
 using namespace servertest;
@@ -92,6 +93,8 @@ TEST(PlayCommand, Failures) {
         {noOutput, "play", 2, "no song given"},
         {noOutput, "play " + songPath + " --seek", 2, "--seek needs milliseconds"},
         {noOutput, "play " + songPath + " --fast", 2, "unknown option '--fast'"},
+        {noOutput, "play " + songPath + " --mute Z", 2, "--mute needs voice letters A to H, not 'Z'"},
+        {noOutput, "play " + notASong + " " + notASong, 1, "not a YM song: unknown format tag"},
     };
     for (const Case& c : cases) {
         const Result r = ymtool(c.environment, c.args);
@@ -100,99 +103,90 @@ TEST(PlayCommand, Failures) {
     }
 }
 
-// ymtool on a pseudo-terminal.
-class Terminal {
-public:
-    explicit Terminal(const std::string& songPath) {
-        child_ = forkpty(&master_, nullptr, nullptr, nullptr);
-        if (child_ == 0) {
-            setenv("SDL_AUDIODRIVER", "disk", 1);
-            setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-            execl(YMTOOL_PATH, YMTOOL_PATH, "play", songPath.c_str(), "--loop", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+// A steady tone on voice A alone: period 125 is 1,000 Hz.
+songbuilder::Bytes steadyToneSong(std::size_t frames) {
+    songbuilder::HeaderDump song;
+    song.title = "Steady";
+    for (std::size_t f = 0; f < frames; ++f) {
+        songbuilder::Frame16 p{};
+        p[0] = 125;
+        p[7] = 0x3E;
+        p[8] = 15;
+        p[13] = 0xFF;
+        song.frames.push_back(p);
     }
-    ~Terminal() {
-        if (child_ > 0 && !exited_) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
+    return song.build();
+}
 
-    bool started() const { return child_ > 0; }
-    void type(const std::string& keys) {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+double levelAt(const std::vector<int16_t>& samples, std::size_t from, std::size_t count, double hz) {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / 44100.0;
+        re += samples[from + i] * std::cos(phase);
+        im -= samples[from + i] * std::sin(phase);
     }
+    return std::sqrt(re * re + im * im) / static_cast<double>(count);
+}
 
-    // Reads until the newest status line matches; the line, or "" after
-    // five seconds.
-    std::string waitForStatus(const std::regex& pattern) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::size_t end = screen_.rfind("\033[K");
-            const std::size_t begin = end == std::string::npos ? std::string::npos : screen_.rfind('\r', end);
-            if (begin != std::string::npos) {
-                const std::string line = screen_.substr(begin + 1, end - begin - 1);
-                if (std::regex_search(line, pattern)) return line;
-            }
-            readSome();
-        }
-        return "";
-    }
+// Two songs on one stream: the first exactly as a render of it, then after
+// a pause the second, whole.
+TEST(PlayCommand, PlaysSeveralSongsInOrder) {
+    const std::string first = tempPath("first.ym"), second = tempPath("second.ym");
+    const std::string capture = tempPath("two.raw");
+    const songbuilder::Bytes song = toneSong(50);
+    writeFile(first, song);
+    writeFile(second, steadyToneSong(50));
+    const Result r = ymtool(diskDriver(capture, 5), "play " + first + " " + second);
+    EXPECT_EQ(r.status, 0) << r.err;
 
-    // The exit status, or -1 when it does not exit within five seconds.
-    int waitForExit() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(child_, &status, WNOHANG) == child_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            readSome();
-        }
-        return -1;
-    }
+    const std::vector<int16_t> played = readSamples(capture);
+    std::remove(capture.c_str());
+    const auto start = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
+    ASSERT_NE(start, played.end());
+    const std::vector<int16_t> reference = renderFromStart(song, false, 44100);
+    const auto referenceStart = std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; });
+    const auto lead = referenceStart - reference.begin();
+    const std::size_t firstAt = static_cast<std::size_t>(start - played.begin() - lead);
+    ASSERT_GE(played.size(), firstAt + 44100);
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), played.begin() + static_cast<std::ptrdiff_t>(firstAt)))
+        << "the first song differs";
 
-    termios settings() const {
-        termios t{};
-        tcgetattr(master_, &t);
-        return t;
-    }
-
-private:
-    void readSome() {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) return;
-        char chunk[4096];
-        const ssize_t n = read(master_, chunk, sizeof chunk);
-        if (n > 0) screen_.append(chunk, static_cast<std::size_t>(n));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the child has closed the terminal
-    }
-
-    int master_ = -1;
-    pid_t child_ = -1;
-    bool exited_ = false;
-    std::string screen_;
-};
+    // The second song starts after the first one's end and silence.
+    const std::size_t firstEnd = firstAt + 44100 + 1000;
+    std::size_t secondAt = firstEnd;
+    while (secondAt < played.size() && std::abs(played[secondAt]) < 2000) ++secondAt;
+    ASSERT_GE(played.size(), secondAt + 44100) << "the second song is missing or cut short";
+    const double steady = levelAt(played, secondAt + 2000, 40000, 1000.0);
+    EXPECT_GT(steady, 1000.0);
+    EXPECT_LT(levelAt(played, firstAt, 40000, 1000.0), steady / 10);
+    EXPECT_GT(levelAt(played, secondAt + 40000, 4000, 1000.0), steady / 2) << "the second song ends early";
+}
 
 class PlayOnTerminal : public testing::TestWithParam<const char*> {};
 
 TEST_P(PlayOnTerminal, ShowsStatusTakesKeysAndRestoresTheTerminal) {
     const std::string songPath = tempPath("terminal.ym");
     writeFile(songPath, toneSong(1500));  // 30 seconds
-    Terminal terminal(songPath);
+    tooltest::PseudoTerminal terminal({"play", songPath, "--loop"},
+                                      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}});
     ASSERT_TRUE(terminal.started());
-    EXPECT_NE(terminal.waitForStatus(std::regex(R"(^0:0\d\.\d / 0:30\.0 \[[#-]+\] YM 6 \| Title$)")), "");
+    // Time, bar, frame, a meter per voice from the volume registers (A at
+    // 15, B at 8 to 15, C silent), format and title.
+    EXPECT_NE(terminal.waitForStatus(std::regex(
+                  R"(^0:0\d\.\d / 0:30\.0 \[[#-]{16}\] \d+/1500 A#### B##[#.]{2} C\.\.\.\. YM 6 \| Title$)")),
+              "");
     terminal.type(" ");
-    EXPECT_NE(terminal.waitForStatus(std::regex(R"(\(paused\)$)")), "");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"(/ 0:30\.0 \[ {5}paused {5}\] .* YM 6 \| Title$)")), "");
     terminal.type(" ");
-    EXPECT_NE(terminal.waitForStatus(std::regex(R"(Title$)")), "");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"( C\.\.\.\. YM 6 \| Title$)")), "");
     terminal.type("\033[C\033[C");  // ten seconds on
-    EXPECT_NE(terminal.waitForStatus(std::regex(R"(^0:1\d\.\d / 0:30\.0 \[#{8,11}-+\])")), "");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"(^0:1\d\.\d / 0:30\.0 \[#{5,7}-+\] (\d+)/1500 )")), "");
     terminal.type("\033[D");
     EXPECT_NE(terminal.waitForStatus(std::regex(R"(^0:0[5-9]\.\d / )")), "");
+    terminal.type("1");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"( A off B)")), "");
+    terminal.type("1");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"( A#### B)")), "");
 
     terminal.type(GetParam());
     EXPECT_EQ(terminal.waitForExit(), 0);
@@ -205,5 +199,42 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayOnTerminal, testing::Values("q", "\003"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param[0] == 'q' ? "QuitKey" : "CtrlC");
                          });
+
+// The frame in the status line follows the time: frame = time x rate.
+TEST(PlayCommand, StatusFrameFollowsTheTime) {
+    const std::string songPath = tempPath("frames.ym");
+    writeFile(songPath, toneSong(1500));
+    tooltest::PseudoTerminal terminal({"play", songPath, "--seek", "12340"},
+                                      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}});
+    const std::string line = terminal.waitForStatus(std::regex(R"(^0:1\d\.\d / 0:30\.0 )"));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(line, match, std::regex(R"(^0:(\d\d)\.(\d) / 0:30\.0 \[[#-]+\] (\d+)/1500 )")))
+        << line;
+    const int tenths = std::stoi(match[1]) * 10 + std::stoi(match[2]);
+    const int frame = std::stoi(match[3]);
+    EXPECT_GE(frame, tenths * 5);
+    EXPECT_LE(frame, tenths * 5 + 5);
+    terminal.type("q");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+}
+
+// n and p move through the songs, voices start muted with --mute.
+TEST(PlayCommand, NextAndPreviousSongAndMutedVoices) {
+    const std::string first = tempPath("keys1.ym"), second = tempPath("keys2.ym");
+    writeFile(first, toneSong(1500));
+    writeFile(second, steadyToneSong(1500));
+    tooltest::PseudoTerminal terminal({"play", first, second, "--mute", "b"},
+                                      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}});
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"( A#### B off C\.\.\.\. \[1/2\] YM 6 \| Title$)")), "");
+    terminal.type("n");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"(^0:0\d\.\d / .* B off .*\[2/2\] YM 6 \| Steady$)")), "");
+    terminal.type("p");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"(\[1/2\] YM 6 \| Title$)")), "");
+    terminal.type("n");
+    EXPECT_NE(terminal.waitForStatus(std::regex(R"(\[2/2\] YM 6 \| Steady$)")), "");
+    // n past the last song ends the run.
+    terminal.type("n");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+}
 
 }  // namespace

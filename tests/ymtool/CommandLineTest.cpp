@@ -1,0 +1,202 @@
+// What every subcommand shares: the overview, --version, each command's help
+// with every option explained, the one argument parser's errors, standard
+// input as "-", and the plain explanations of the library's load messages.
+#include "ToolRunner.h"
+#include "ymMusic.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace tooltest;
+using namespace songbuilder;
+
+namespace {
+
+TEST(CommandLine, VersionAndOverview) {
+    const Result version = ymtool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ymtool " YMMUSIC_VERSION_STRING " (ymmusic library " YMMUSIC_VERSION_STRING ")\n");
+
+    for (const char* args : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(args);
+        const Result r = ymtool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* part : {"info ", "render ", "play ", "pack ", "unpack ", "help COMMAND", "--version",
+                                 "0  success", "1  a song, file or device error", "2  a usage error"})
+            EXPECT_TRUE(contains(r.out, part)) << part << " in " << r.out;
+    }
+    const Result bare = ymtool("");
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_TRUE(contains(bare.err, "usage: ymtool COMMAND"));
+}
+
+TEST(CommandLine, EveryCommandExplainsEveryOption) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"info", {"--json"}},
+        {"render",
+         {"-o, --output OUT", "--seconds S", "--samples N", "--loop", "--no-lowpass", "--seek MS", "--chunk N",
+          "--mute VOICES"}},
+        {"play", {"--loop", "--seek MS", "--mute VOICES"}},
+        {"pack", {"-o, --output OUT"}},
+        {"unpack", {"-o, --output OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Result help = ymtool(std::string("help ") + c.command);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind(std::string("usage: ymtool ") + c.command + " ", 0), 0u) << help.out;
+        for (const char* form : {" --help", " -h"}) {
+            const Result again = ymtool(c.command + std::string(form));
+            EXPECT_EQ(again.status, 0);
+            EXPECT_EQ(again.out, help.out);
+        }
+        std::vector<std::string> options = c.options;
+        options.push_back("-h, --help");
+        for (const std::string& option : options) {
+            // The option, two spaces or more, then its explanation.
+            const std::regex line("\n {2,6}" + std::regex_replace(option, std::regex(R"([-,])"), R"(\$&)") +
+                                  R"( {2,}[a-zA-Z0-9][^\n]{8,})");
+            EXPECT_TRUE(std::regex_search(help.out, line)) << option << " in\n" << help.out;
+        }
+    }
+    const Result unknown = ymtool("help frobnicate");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(contains(unknown.err, "unknown command 'frobnicate'"));
+}
+
+TEST(CommandLine, UsageErrorsAndSongErrors) {
+    const std::string song = threeToneSongFile();
+    const std::string junk = scratch("junk.ym");
+    writeFile(junk, Bytes{'N', 'O', 'P', 'E', 0, 1, 2, 3});
+    const std::string out = scratch("x.wav");
+    const std::string folder = scratch("");
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frobnicate", 2, "unknown command"},
+        {"info", 2, "no song given"},
+        {"info --xml " + song, 2, "unknown option '--xml'"},
+        {"info -x " + song, 2, "unknown option '-x'"},
+        {"info --json=yes " + song, 2, "--json takes no value"},
+        {"info " + song + " " + song, 2, "more than one song"},
+        {"render " + song, 2, "no output"},
+        {"render -o " + out, 2, "no song given"},
+        {"render " + song + " -o", 2, "-o needs a file name"},
+        {"render " + song + " -o " + scratch("x.mp3"), 2, ".wav or .raw"},
+        {"render " + song + " -o " + out + " --seconds soon", 2, "--seconds needs a number of seconds, not 'soon'"},
+        {"render " + song + " -o " + out + " --seconds -1", 2, "--seconds"},
+        {"render " + song + " -o " + out + " --samples 10 --seconds 1", 2, "not both"},
+        {"render " + song + " -o " + out + " --chunk 0", 2, "--chunk"},
+        {"render " + song + " -o " + out + " --seek", 2, "--seek needs milliseconds"},
+        {"render " + song + " -o " + out + " --loud", 2, "unknown option '--loud'"},
+        {"render " + song + " -o " + out + " --mute XYZ", 2, "--mute needs voice letters A to H, not 'XYZ'"},
+        {"render " + song + " -o " + out + " --mute=", 2, "--mute needs voice letters"},
+        {"render " + song + " -o /nonexistent/dir/x.wav", 2, "cannot open"},
+        {"render " + song + " " + junk + " -o " + out, 2, "with several songs, -o must name a folder"},
+        {"render - -o " + folder, 2, "a song from standard input needs an output file name"},
+        {"render " + song + " " + song + " -o " + folder, 2, "two songs would both be written to"},
+        {"play " + song + " --seek=soon", 2, "--seek needs milliseconds, not 'soon'"},
+        {"pack - -o " + out, 2, "pack needs a file"},
+        {"unpack " + song + " " + song + " -o " + out, 2, "more than one input"},
+        {"info -- --json", 1, "--json: cannot open: No such file or directory"},
+        {"info " + scratch("missing.ym"), 1, "missing.ym: cannot open: No such file or directory"},
+        {"render " + junk + " -o " + out, 1, "junk.ym: not a YM song: unknown format tag (Unknow YM format !)"},
+        {"info --json " + junk, 1, "not a YM song: unknown format tag (Unknow YM format !)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = ymtool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        EXPECT_EQ(r.out, "");
+        // A usage error says how to get help.
+        if (c.status == 2 && !contains(c.args, "frobnicate") && !contains(c.message, "cannot open")) {
+            EXPECT_TRUE(contains(r.err, "Try 'ymtool help ")) << r.err;
+        }
+    }
+    EXPECT_FALSE(exists(out));
+}
+
+// Every fixed text of the library comes with a plain explanation, and the
+// text itself stays as it is.
+TEST(CommandLine, ExplainsTheLibrarysMessages) {
+    HeaderDump cut;
+    cut.frames = patternFrames<16>(20);
+    Bytes cutBytes = cut.build();
+    cutBytes.resize(cutBytes.size() / 2);
+    HeaderDump noRate;
+    noRate.frames = patternFrames<16>(20);
+    noRate.frameRate = 0;
+    HeaderDump noCheck;
+    noCheck.check = "ZiRfOnK?";
+    Bytes ym4 = HeaderDump{}.build();
+    ym4[2] = '4';
+    ArchiveMember level1;
+    level1.song = threeToneSong();
+    level1.level = 1;
+    struct Case {
+        const char* name;
+        Bytes song;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut", cutBytes, "damaged song: its data end before its header says they do (File is corrupted.)"},
+        {"rate", noRate.build(),
+         "the song's frame rate is 0 or faster than 44,100 frames per second (Frame rate out of range.)"},
+        {"check", noCheck.build(), "not a YM song: the check text after the tag is missing (Not a valid YM format !)"},
+        {"ym4", ym4, "YM4 songs are not supported; convert the song to YM5 (No more YM4! support. Use YM5! format.)"},
+        {"level1", level1.build(),
+         "packed with an LHA header level other than 0, which songs may not use (LHARC Header must be 0 !)"},
+        {"empty", Bytes{}, "damaged song: its data end before its header says they do (File is corrupted.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch(std::string(c.name) + ".ym");
+        writeFile(path, c.song);
+        const Result r = ymtool("info " + path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ymtool info: " + path + ": " + c.message + "\n");
+    }
+}
+
+TEST(CommandLine, DashReadsTheSongFromStandardInput) {
+    const std::string song = threeToneSongFile();
+    for (const char* options : {"", "--json "}) {
+        const Result fromFile = ymtool(std::string("info ") + options + song);
+        const Result piped = ymtool(std::string("info ") + options + "- < " + song);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, fromFile.out);
+    }
+    const Result raw = ymtool("render " + song + " -o - --samples 3000");
+    const Result pipedRaw = ymtool("render - -o - --samples 3000 < " + song);
+    EXPECT_EQ(pipedRaw.status, 0) << pipedRaw.err;
+    EXPECT_EQ(pipedRaw.out, raw.out);
+    EXPECT_EQ(pipedRaw.out.size(), 6000u);
+
+    ArchiveMember member;
+    member.song = threeToneSong();
+    const std::string archive = scratch("piped.lzh"), unpacked = scratch("piped.ym");
+    writeFile(archive, member.build());
+    EXPECT_EQ(ymtool("unpack - -o " + unpacked + " < " + archive).status, 0);
+    EXPECT_EQ(readFile(unpacked), readFile(song));
+    const Result played = ymtool("play - < " + song, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null");
+    EXPECT_EQ(played.status, 0) << played.err;
+
+    const Result nothing = ymtool("info -");
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.err,
+              "ymtool info: standard input: damaged song: its data end before its header says they do "
+              "(File is corrupted.)\n");
+}
+
+}  // namespace

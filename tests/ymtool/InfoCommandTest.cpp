@@ -1,0 +1,150 @@
+// ymtool info: the texts, every detail the library tells of each kind of
+// song, as text and JSON, for every song length, and the CRC of packed songs.
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace tooltest;
+using namespace songbuilder;
+
+namespace {
+
+void expectParts(const std::string& text, std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) EXPECT_TRUE(contains(text, part)) << part << " in " << text;
+}
+
+TEST(InfoCommand, PrintsTheSongAsTextOrJson) {
+    HeaderDump song;
+    song.frames = patternFrames<16>(125);  // 2.5 s at 50 frames per second
+    song.title = "Say \"hi\"\\";
+    song.author = "J\xe9r\xf4me";
+    song.comment = "line\nbreak \xc3\xa9";
+    const std::string path = scratch("info.ym");
+    writeFile(path, song.build());
+
+    const Result json = ymtool("info --json " + path);
+    ASSERT_EQ(json.status, 0) << json.err;
+    expectParts(json.out, {"\"title\": \"Say \\\"hi\\\"\\\\\"", "\"author\": \"J\\u00e9r\\u00f4me\"",
+                           "\"comment\": \"line\\nbreak \xc3\xa9\"", "\"formatName\": \"YM 6\"",
+                           "\"playerName\": \"YM-Chip driver\"", "\"durationMs\": 2500", "\"durationSeconds\": 2",
+                           "\"seekable\": true", "\"frameRate\": 50", "\"frames\": 125", "\"packed\": false"});
+    EXPECT_EQ(json.out.front(), '{');
+    EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
+
+    const Result text = ymtool("info " + path);
+    ASSERT_EQ(text.status, 0);
+    expectParts(text.out, {"format:     YM 6", "duration:   0:02.500 (2500 ms)", "frames:     125", "frame rate: 50 Hz",
+                           "packed:     no"});
+}
+
+// Every field of the song's details, in both forms, for each kind; short
+// songs included, whose frame count and rate used to be left out.
+TEST(InfoCommand, ShowsEveryDetailOfEachKind) {
+    HeaderDump half;
+    half.frames = patternFrames<16>(25);  // half a second
+    HeaderDump ym5;
+    ym5.tag = "YM5!";
+    ym5.frames = patternFrames<16>(90);
+    ym5.frameRate = 300;  // 0.3 s
+    ym5.loopFrame = 40;
+    ym5.clock = 1000000;
+    ym5.attributes = kInterleaved | kSignedSamples;
+    ym5.drums = {Bytes(8, 1), Bytes(9, 2)};
+    RegisterDump ym3b;
+    ym3b.tag = "YM3b";
+    ym3b.frames = patternFrames<14>(7);
+    ym3b.loopFrame = 3;
+    MixSong mix;
+    mix.samples = Bytes(2205, 0);
+    mix.blocks = {{0, 2205, 2, 22050}, {0, 1000, 1, 10000}};  // 200 ms + 100 ms
+    TrackerSong tracker;
+    tracker.tag = "YMT1";
+    tracker.voiceCount = 6;
+    tracker.frameRate = 20;
+    tracker.loopFrame = 2;
+    tracker.lines.assign(10, std::vector<TrackerCell>(6));
+    tracker.samples.resize(3);
+    for (auto& sample : tracker.samples) sample.data = Bytes(4, 128);
+
+    struct Case {
+        const char* name;
+        Bytes song;
+        std::vector<std::string> json;
+        std::vector<std::string> text;
+    };
+    const Case cases[] = {
+        {"half",
+         half.build(),
+         {"\"durationMs\": 500", "\"kind\": \"YM6\"", "\"frames\": 25", "\"frameRate\": 50", "\"loopFrame\": 0",
+          "\"chipClock\": 2000000", "\"attributes\": 1", "\"digidrums\": 0", "\"mixBlocks\": 0",
+          "\"trackerVoices\": 0"},
+         {"duration:   0:00.500 (500 ms)", "frames:     25", "frame rate: 50 Hz", "kind:       YM6"}},
+        {"ym5",
+         ym5.build(),
+         {"\"durationMs\": 300", "\"kind\": \"YM5\"", "\"frames\": 90", "\"frameRate\": 300", "\"loopFrame\": 40",
+          "\"chipClock\": 1000000", "\"attributes\": 3", "\"digidrums\": 2"},
+         {"frames:     90", "frame rate: 300 Hz", "loop frame: 40", "chip clock: 1000000 Hz",
+          "attributes: 0x3 (interleaved, signed samples)", "digidrums:  2"}},
+        {"ym3b",
+         ym3b.build(),
+         {"\"durationMs\": 140", "\"kind\": \"YM3\"", "\"frames\": 7", "\"loopFrame\": 3",
+          "\"formatName\": \"YM 3b (loop)\""},
+         {"duration:   0:00.140 (140 ms)", "frames:     7", "loop frame: 3"}},
+        {"mix",
+         mix.build(),
+         {"\"durationMs\": 300", "\"kind\": \"digi-mix\"", "\"frames\": 0", "\"frameRate\": 0", "\"chipClock\": 0",
+          "\"attributes\": 2", "\"mixBlocks\": 2"},
+         {"kind:       digi-mix", "mix blocks: 2", "attributes: 0x2 (signed samples)"}},
+        {"tracker",
+         tracker.build(),
+         {"\"durationMs\": 500", "\"kind\": \"tracker\"", "\"frames\": 10", "\"frameRate\": 20", "\"loopFrame\": 2",
+          "\"digidrums\": 3", "\"trackerVoices\": 6"},
+         {"kind:       tracker", "voices:     6", "digidrums:  3", "frame rate: 20 Hz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch(std::string(c.name) + ".ym");
+        writeFile(path, c.song);
+        const Result json = ymtool("info --json " + path);
+        ASSERT_EQ(json.status, 0) << json.err;
+        for (const std::string& part : c.json) EXPECT_TRUE(contains(json.out, part)) << part << " in " << json.out;
+        const Result text = ymtool("info " + path);
+        ASSERT_EQ(text.status, 0) << text.err;
+        for (const std::string& part : c.text) EXPECT_TRUE(contains(text.out, part)) << part << " in " << text.out;
+    }
+}
+
+// The library's load does not look at the CRC; info does, for packed songs.
+TEST(InfoCommand, TellsWhetherAPackedSongMatchesItsCrc) {
+    const Bytes song = threeToneSong();
+    ArchiveMember sound;
+    sound.song = song;
+    ArchiveMember damaged = sound;
+    damaged.packed = ArchiveMember::runCoding(song);
+    damaged.song[100] ^= 0x01;  // the header's CRC is of other data
+    struct Case {
+        const char* name;
+        Bytes archive;
+        const char* text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"sound", sound.build(), "packed:     -lh5-, CRC-16 matches\n", "\"crcMatches\": true"},
+        {"damaged", damaged.build(), "packed:     -lh5-, damaged archive: the unpacked data's CRC-16 is",
+         "\"crcMatches\": false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch(std::string(c.name) + ".lzh");
+        writeFile(path, c.archive);
+        const Result text = ymtool("info " + path);
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(contains(text.out, c.text)) << text.out;
+        EXPECT_TRUE(contains(text.out, "frames:     50")) << text.out;
+        const Result json = ymtool("info --json " + path);
+        EXPECT_TRUE(contains(json.out, c.json)) << json.out;
+        EXPECT_TRUE(contains(json.out, "\"packed\": true, \"headerChecksumMatches\": true")) << json.out;
+    }
+}
+
+}  // namespace

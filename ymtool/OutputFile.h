@@ -1,0 +1,43 @@
+// An output file written whole or not at all: the data go to a temporary
+// file beside the target, which takes the target's name only when complete
+// and is removed on any failure. "-" is standard output, and an existing
+// target that is no regular file (a device, a FIFO) is written in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace ymtool {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Anything not committed is discarded.
+    ~OutputFile() { discard(); }
+
+    // False with errorText set when the file cannot be made.
+    bool open(const std::string& path);
+    std::FILE* stream() const { return file_; }
+    bool write(const void* data, std::size_t size);
+    // Flushes and closes, then renames the temporary file into place.
+    bool commit();
+    // Closes and removes the temporary file; the target stays as it was.
+    void discard();
+
+    // Sets errorText to "PATH: what: <errno text>" and returns false.
+    bool fail(const char* what);
+    const std::string& errorText() const { return error_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string temporary_;  // empty when written in place
+    std::FILE* file_ = nullptr;
+    bool ownsFile_ = false;
+    std::string error_;
+};
+
+}  // namespace ymtool
