@@ -135,6 +135,12 @@ extern "C" {
 
 YMMUSIC_API const char* ymMusicGetVersion(void) { return YMMUSIC_VERSION_STRING; }
 
+static_assert(KindYm2 == YM_SONG_KIND_YM2 && KindYm3 == YM_SONG_KIND_YM3 && KindYm5 == YM_SONG_KIND_YM5 &&
+                  KindYm6 == YM_SONG_KIND_YM6 && KindTracker == YM_SONG_KIND_TRACKER &&
+                  KindDigiMix == YM_SONG_KIND_DIGIMIX && AttrInterleaved == YM_SONG_ATTR_INTERLEAVED &&
+                  AttrSignedSamples == YM_SONG_ATTR_SIGNED_SAMPLES && AttrFourBitDrums == YM_SONG_ATTR_FOUR_BIT_DRUMS,
+              "the song kinds and attribute bits of the interface are the song's own");
+
 YMMUSIC_API YmBool ymMusicGetSongDetails(YmMusic* music, YmSongDetails* details) {
     if (!details || details->size < sizeof details->size) return 0;
     Guard guard(music->renderLock);
