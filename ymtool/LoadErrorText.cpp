@@ -30,6 +30,7 @@ constexpr Explanation kExplanations[] = {
     {"Too many sample blocks.", "the digi-mix song has more than 65,536 sample blocks"},
     {"Sample block out of range.", "damaged digi-mix song: a sample block lies outside its samples"},
     {"Tracker voice count out of range.", "a tracker song needs 1 to 8 voices"},
+    {"Not a regular file.", "a directory, pipe or device, not a song file"},
 };
 
 }  // namespace

@@ -78,10 +78,7 @@ bool OutputFile::commit() {
     if (!file_) return true;
     errno = 0;
     bool ok = std::fflush(file_) == 0 || fail("write failed");
-    if (ownsFile_) {
-        ok = (std::fclose(file_) == 0 || fail("write failed")) && ok;
-        file_ = nullptr;
-    }
+    if (ownsFile_) ok = (std::fclose(file_) == 0 || fail("write failed")) && ok;
     file_ = nullptr;
     if (ok && !temporary_.empty()) {
         ok = std::rename(temporary_.c_str(), path_.c_str()) == 0 || fail("cannot rename the finished file into place");

@@ -5,7 +5,6 @@
 #include "Command.h"
 #include "InputFile.h"
 #include "LhaFormat.h"
-#include "LoadErrorText.h"
 #include "LzhPacker.h"
 #include "OutputFile.h"
 #include "PackedMember.h"
@@ -86,10 +85,7 @@ int runUnpack(const ymtool::Arguments& arguments) {
         return ymtool::ExitBadSong;
     }
     const ymtool::PackedMember member = ymtool::unpackMember(archive);
-    std::string problem;
-    if (!member.found) problem = "not an LHA archive with a -lh5- member";
-    else if (member.error) problem = ymtool::explainLoadError(member.error);
-    else problem = member.damage();
+    const std::string problem = member.found ? member.damage() : "not an LHA archive with a -lh5- member";
     if (!problem.empty()) {
         std::fprintf(stderr, "ymtool unpack: %s: %s; nothing written\n", ymtool::inputName(input).c_str(),
                      problem.c_str());

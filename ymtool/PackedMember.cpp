@@ -3,6 +3,7 @@
 #include "LhaFormat.h"
 #include "LhaMember.h"
 #include "LhaMessages.h"
+#include "LoadErrorText.h"
 #include "LzhDepacker.h"
 #include "ymMusic.h"
 
@@ -18,6 +19,8 @@ uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 }  // namespace
 
 std::string PackedMember::damage() const {
+    // The header's own faults first: they say the rest cannot be trusted.
+    if (error == lha::kErrHeaderLevel) return explainLoadError(error);
     char text[160];
     if (!headerChecksumMatches) return "damaged archive: the member header's checksum does not match";
     if (!complete()) {
@@ -25,6 +28,7 @@ std::string PackedMember::damage() const {
                       packedBytesPresent, packedBytesDeclared);
         return text;
     }
+    if (error) return explainLoadError(error);
     if (!crcMatches()) {
         std::snprintf(text, sizeof text, "damaged archive: the unpacked data's CRC-16 is %04x, the header says %04x",
                       dataCrc, storedCrc);

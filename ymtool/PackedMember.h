@@ -21,7 +21,9 @@ struct PackedMember {
 
     bool complete() const { return packedBytesPresent >= packedBytesDeclared; }
     bool crcMatches() const { return storedCrc == dataCrc; }
-    // The first reason not to trust the data, or "" when they are sound.
+    // Of a member that was found, the first reason not to use the data (a
+    // fault of the header, missing bytes, data that do not unpack or do not
+    // match their CRC), or "" when they are sound.
     std::string damage() const;
 };
 

@@ -151,7 +151,8 @@ int render(const Job& job, const Options& o, const std::string& label) {
     for (uint64_t done = 0; done < total;) {
         if (ymtool::stopRequested()) {
             progress.finish();
-            std::fprintf(stderr, "ymtool render: %s: interrupted; nothing written\n", job.output.c_str());
+            std::fprintf(stderr, "ymtool render: %s: interrupted%s\n", job.output.c_str(),
+                         job.output == "-" ? "" : "; nothing written");
             return ymtool::ExitBadSong;
         }
         const int32_t n = static_cast<int32_t>(std::min<uint64_t>(total - done, static_cast<uint64_t>(o.chunk)));

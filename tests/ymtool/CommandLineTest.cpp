@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
+#include <set>
 
 using namespace tooltest;
 using namespace songbuilder;
@@ -197,6 +200,75 @@ TEST(CommandLine, DashReadsTheSongFromStandardInput) {
     EXPECT_EQ(nothing.err,
               "ymtool info: standard input: damaged song: its data end before its header says they do "
               "(File is corrupted.)\n");
+}
+
+// Only a regular file or standard input is read: a FIFO without a writer
+// does not block, a directory is no allocation failure.
+TEST(CommandLine, RefusesWhatIsNoRegularFile) {
+    const std::string fifo = scratch("pipe.ym"), folder = scratch("folder.ym"), out = scratch("refused.out");
+    mkfifo(fifo.c_str(), 0600);
+    mkdir(folder.c_str(), 0700);
+    struct Input {
+        std::string path;
+        const char* kind;
+    };
+    const Input inputs[] = {{fifo, "a named pipe"}, {folder, "a directory"}, {"/dev/null", "a device"}};
+    for (const Input& input : inputs) {
+        for (const std::string command : {"info", "render", "play", "pack", "unpack"}) {
+            std::string args = command + " " + input.path;
+            if (command == "render") args += " -o " + out + ".raw";
+            if (command == "pack" || command == "unpack") args += " -o " + out;
+            SCOPED_TRACE(args);
+            const Result r = shell("SDL_AUDIODRIVER=no-such-driver timeout 10 " YMTOOL_PATH " " + args + " </dev/null");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "ymtool " + command + ": " + input.path + ": " + input.kind + ", not a regular file\n");
+            EXPECT_FALSE(exists(out) || exists(out + ".raw"));
+        }
+    }
+}
+
+// A file size limit fails every write past 50 KiB, as a full disk would: the
+// command fails, the target keeps what it held, and no temporary file stays.
+TEST(CommandLine, OutputsAreWrittenWholeOrNotAtAll) {
+    const std::string folder = scratch("whole");
+    mkdir(folder.c_str(), 0700);
+    const std::string song = folder + "/long.ym";
+    writeFile(song, threeToneSong(500));
+    Bytes noise(120000);  // does not compress
+    uint64_t state = 1;
+    for (uint8_t& byte : noise) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        byte = static_cast<uint8_t>(state >> 56);
+    }
+    writeFile(folder + "/noise.bin", noise);
+    ArchiveMember member;
+    member.song = noise;
+    writeFile(folder + "/noise.lzh", member.build());
+    struct Case {
+        std::string args;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"render long.ym -o out.wav", "out.wav"},   {"render long.ym -o out.raw", "out.raw"},
+        {"render long.ym -o sub", "sub/long.wav"},  {"pack noise.bin -o out.lzh", "out.lzh"},
+        {"unpack noise.lzh -o out.bin", "out.bin"},
+    };
+    mkdir((folder + "/sub").c_str(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        writeFile(folder + "/" + c.target, Bytes{'o', 'l', 'd'});
+        const Result r = shell("cd " + folder + " && sh -c \"ulimit -f 100; trap '' XFSZ; exec " YMTOOL_PATH " " +
+                               c.args + " </dev/null\"");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.err, "write failed: File too large\n")) << r.err;
+        EXPECT_EQ(readFile(folder + "/" + c.target), "old");
+        const Result listing = shell("cd " + folder + " && find . -mindepth 1 | LC_ALL=C sort");
+        std::set<std::string> expected = {"./long.ym", "./noise.bin", "./noise.lzh", "./sub", "./" + c.target};
+        std::string files;
+        for (const std::string& file : expected) files += file + "\n";
+        EXPECT_EQ(listing.out, files) << "a temporary file stayed behind";
+        std::remove((folder + "/" + c.target).c_str());
+    }
 }
 
 }  // namespace

@@ -147,4 +147,40 @@ TEST(InfoCommand, TellsWhetherAPackedSongMatchesItsCrc) {
     }
 }
 
+// Lengths past the largest YmS32 of milliseconds: exact from the frames,
+// and never a negative time where the library can only say its largest.
+TEST(InfoCommand, LongSongsShowTheirTrueLengthAndNoNegativeTime) {
+    TrackerSong tracker;  // 2,147,484 silent lines at one a second
+    tracker.voiceCount = 1;
+    tracker.frameRate = 1;
+    tracker.frameCount = 2147484;
+    tracker.attributes = 0;
+    Bytes trackerBytes = tracker.build();
+    trackerBytes.resize(trackerBytes.size() + 4u * 2147484u, 0);
+    MixSong mix;  // three plays of 1,000,000 samples at 1 Hz
+    mix.samples = Bytes(1000000, 0);
+    mix.blocks = {{0, 1000000, 3, 1}};
+    struct Case {
+        const char* name;
+        Bytes song;
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"tracker", trackerBytes, "duration:   35791:24.000 (2147484000 ms)",
+         "\"durationMs\": 2147484000, \"durationSeconds\": 2147484,"},
+        {"mix", mix.build(), "duration:   35791:23.647 (2147483647 ms)", "\"durationMs\": 2147483647,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch(std::string(c.name) + "_long.ym");
+        writeFile(path, c.song);
+        const Result text = ymtool("info " + path);
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(contains(text.out, c.text + "\n")) << text.out;
+        EXPECT_TRUE(contains(ymtool("info --json " + path).out, c.json));
+        std::remove(path.c_str());
+    }
+}
+
 }  // namespace

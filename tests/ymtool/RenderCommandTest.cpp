@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <regex>
 
 using namespace tooltest;
 using namespace songbuilder;
@@ -213,6 +214,40 @@ TEST(RenderCommand, ShowsProgressOnATerminalOnly) {
     // Cleared at the end.
     EXPECT_EQ(terminal.screen().substr(terminal.screen().size() - 4), "\r\033[K");
     EXPECT_EQ(readFile(raw).size(), 2u * 30 * 44100);
+}
+
+// The WAV size limit is checked before anything is rendered or written.
+TEST(RenderCommand, RefusesAWavTooLongBeforeRendering) {
+    const std::string folder = scratch("too_long");
+    mkdir(folder.c_str(), 0700);
+    HeaderDump slow;  // 50,000 frames at one a second: about 13.9 hours
+    slow.frames = patternFrames<16>(50000);
+    slow.frameRate = 1;
+    const std::string slowSong = scratch("slow.ym");
+    writeFile(slowSong, slow.build());
+    const std::string cases[] = {
+        "render " + threeToneSongFile() + " --seconds 86400 --loop -o " + folder + "/day.wav",
+        "render " + slowSong + " -o " + folder + "/slow.wav",
+    };
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        const Result r = ymtool(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(contains(r.err, "samples are too long for a WAV file (at most ")) << r.err;
+        EXPECT_EQ(shell("ls -A " + folder).out, "");
+    }
+}
+
+// Ctrl-C during a render stops it and leaves no file behind.
+TEST(RenderCommand, AnInterruptedRenderLeavesNothing) {
+    const std::string folder = scratch("interrupted");
+    mkdir(folder.c_str(), 0700);
+    PseudoTerminal terminal({"render", threeToneSongFile(), "--seconds", "3600", "--loop", "-o", folder + "/hour.raw"});
+    ASSERT_NE(terminal.waitForStatus(std::regex(R"(ymtool render: .*%)")), "");
+    terminal.type("\003");
+    EXPECT_EQ(terminal.waitForExit(), 1);
+    EXPECT_TRUE(contains(terminal.screen(), "hour.raw: interrupted; nothing written")) << terminal.screen();
+    EXPECT_EQ(shell("ls -A " + folder).out, "");
 }
 
 }  // namespace
