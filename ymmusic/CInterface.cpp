@@ -129,10 +129,6 @@ YMMUSIC_API YmU32 ymMusicSeek(YmMusic* music, YmU32 timeMs) {
     return music->seek(timeMs);
 }
 
-}  // extern "C"
-
-extern "C" {
-
 YMMUSIC_API const char* ymMusicGetVersion(void) { return YMMUSIC_VERSION_STRING; }
 
 static_assert(KindYm2 == YM_SONG_KIND_YM2 && KindYm3 == YM_SONG_KIND_YM3 && KindYm5 == YM_SONG_KIND_YM5 &&
