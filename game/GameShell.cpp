@@ -69,8 +69,9 @@ bool GameShell::StartUp() {
     music_.StartMusic();
     view_.DrawScreen(board_, currentLevel_);
     platform_.focusCanvas();
-    platform_.addTimer(kCongratulationTimer, kCongratulationPeriodMs);
-    // Without a menu bar the game still runs; levels then change by solving.
+    // The congratulation timer is added only when a level is solved, so the
+    // game sleeps while nothing happens. Without a menu bar the game still
+    // runs; levels then change by solving.
     platform_.buildMenuBar(GameMenu());
     return true;
 }
@@ -105,6 +106,7 @@ bool GameShell::Handle(const Event& event) {
 }
 
 void GameShell::ChooseLevel(int32_t level) {
+    if (gameState_ == GameState::Solved) platform_.removeTimer(kCongratulationTimer);
     currentLevel_ = level;
     gameState_ = GameState::Playing;
     board_.LoadLevel(currentLevel_, random_);

@@ -19,8 +19,10 @@ struct Image {
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A scripted platform: events come from a queue, which the test's steps
 // refill whenever it runs dry; every call the shell makes is logged.
@@ -180,9 +182,9 @@ protected:
 
 TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose) {
     EXPECT_EQ(RunToClose(), 0);
-    EXPECT_THAT(
-        log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages", "FillSineTable",
-                         "StartMusic", "DrawScreen 1", "focusCanvas", "addTimer 123 20", "buildMenuBar", "StopMusic"));
+    EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages", "FillSineTable",
+                                 "StartMusic", "DrawScreen 1", "focusCanvas", "buildMenuBar", "StopMusic"))
+        << "the congratulation timer waits for a solve";
     EXPECT_EQ(view.canvas, platform.canvas());
     EXPECT_EQ(shell.CurrentLevel(), 1);
     EXPECT_EQ(shell.State(), GameState::Playing);
@@ -312,14 +314,31 @@ TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved) {
     });
     ThenSolve();
     ThenMark();
-    // The timer keeps running but its ticks draw nothing once playing again.
+    // The load stops the timer; a tick already on its way draws nothing.
     Then({Choose(31), Tick(), Tick()});
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("DrawScreen 31"));
+        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 31"));
         EXPECT_EQ(shell.State(), GameState::Playing);
         EXPECT_EQ(view.drawnBoards.back().gap.x, 0);
         EXPECT_EQ(view.drawnBoards.back().gap.y, 10);
         EXPECT_EQ(view.drawnBoards.back().playBoard[1][11], 0);
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, TheCongratulationTimerRunsOnlyWhileALevelIsSolved) {
+    ThenExpect([this] { EXPECT_THAT(log, Not(Contains(HasSubstr("Timer")))) << "no timer before a solve"; });
+    ThenSolve();
+    Then({kClick, Choose(3)});
+    ThenSolve();
+    Then({Choose(3), Choose(4)});
+    ThenExpect([this] {
+        std::vector<std::string> timers;
+        for (const std::string& entry : log) {
+            if (entry.find("Timer") != std::string::npos) timers.push_back(entry);
+        }
+        // Loading a level from the menu while playing leaves the timers alone.
+        EXPECT_THAT(timers, ElementsAre("addTimer 123 20", "removeTimer 123", "addTimer 123 20", "removeTimer 123"));
     });
     RunToClose();
 }
