@@ -163,9 +163,9 @@ protected:
     // Queues the arrow keys that solve the board as it stands at that point.
     void ThenSolve() {
         Then([this] {
-            const auto moves = SolveBoard(shell.Board());
-            ASSERT_TRUE(moves.has_value());
-            for (Direction direction : *moves) platform.events.push_back(Key(KeyCode(direction)));
+            const auto solution = SolveBoard(shell.Board());
+            ASSERT_TRUE(solution.has_value());
+            for (Direction direction : solution->moves) platform.events.push_back(Key(KeyCode(direction)));
         });
     }
     // Clears the log at that point, so that a check sees only what follows.

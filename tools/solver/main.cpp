@@ -16,7 +16,9 @@ namespace {
 const char* const kUsage =
     "usage: vornexa-solve --level N [--load K]\n"
     "       vornexa-solve (--level N | --target CELLS) BOARD HELD\n"
-    "Prints the arrow keys, separated by spaces, that solve the board.\n"
+    "Prints the arrow keys, separated by spaces, that solve the board: the\n"
+    "solution the game's hints follow, a shortest one where the search can\n"
+    "prove it within the time of a hint.\n"
     "  --level N       the target is level N (1 to 50)\n"
     "  --load K        the board as the K-th level load after the game seeds\n"
     "                  its generator with 1234 (the load after start-up is 1)\n"
@@ -118,13 +120,13 @@ int main(int argc, char** argv) {
         if (!FindGap(board.playBoard, board.gap)) return Usage("the board needs exactly one aligned block of 0s");
     }
 
-    const auto moves = vornexa::SolveBoard(board);
-    if (!moves) {
+    const auto solution = vornexa::SolveBoard(board);
+    if (!solution) {
         std::cerr << "vornexa-solve: this board cannot be solved\n";
         return 1;
     }
     std::string line;
-    for (vornexa::Direction direction : *moves) {
+    for (vornexa::Direction direction : solution->moves) {
         if (!line.empty()) line += ' ';
         line += vornexa::DirectionName(direction);
     }

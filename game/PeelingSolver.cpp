@@ -1,22 +1,22 @@
-// The board is solved as a 6 x 6 sliding puzzle of typed blocks (blocks with
-// the same four codes are interchangeable). The solver peels the board line
-// by line towards a final 2 x 2 square that holds the gap's end place: each
-// step finds, by breadth-first search over the places of the gap and of one
-// or two blocks, the shortest way to bring those blocks home without
-// touching the lines already done; the final square is then turned until it
-// fits. The gap ends at the nearest place that the held block fits; peeling
-// by rows first and by columns first are both tried and the shorter result
-// is kept. A plan that picks blocks by type
-// alone can end with the last three blocks in an unsolvable turn; for that
-// case a plan with a fixed assignment of blocks to places, chosen to have the
-// solvable parity, always succeeds.
-#include "Solver.h"
+// The complete fallback of the solver, for positions the quicker searches
+// leave unsolved. The board is solved as a 6 x 6 sliding puzzle of typed
+// blocks (blocks with the same four codes are interchangeable). The solver
+// peels the board line by line towards a final 2 x 2 square that holds the
+// gap's end place: each step finds, by breadth-first search over the places
+// of the gap and of one or two blocks, the shortest way to bring those blocks
+// home without touching the lines already done; the final square is then
+// turned until it fits. The gap ends at the nearest place that the held
+// block fits; peeling by rows first and by columns first are both tried and
+// the shorter result is kept. A plan that picks blocks by type alone can end
+// with the last three blocks in an unsolvable turn; for that case a plan with
+// a fixed assignment of blocks to places, chosen to have the solvable parity,
+// always succeeds.
+#include "PeelingSolver.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 
 namespace vornexa {
 
@@ -26,33 +26,10 @@ constexpr int kSide = 6;
 constexpr int kPlaces = kSide * kSide;
 constexpr int kNoTile = -1;
 
-using Block = std::array<uint8_t, 4>;
 using Path = std::vector<int>;  // successive places of the gap
 
 int Column(int place) { return place % kSide; }
 int Row(int place) { return place / kSide; }
-int Distance(int a, int b) { return std::abs(Column(a) - Column(b)) + std::abs(Row(a) - Row(b)); }
-
-const std::vector<std::vector<int>>& Neighbours() {
-    static const std::vector<std::vector<int>> neighbours = [] {
-        std::vector<std::vector<int>> table(kPlaces);
-        for (int p = 0; p < kPlaces; ++p) {
-            if (Row(p) > 0) table[p].push_back(p - kSide);
-            if (Row(p) < kSide - 1) table[p].push_back(p + kSide);
-            if (Column(p) > 0) table[p].push_back(p - 1);
-            if (Column(p) < kSide - 1) table[p].push_back(p + 1);
-        }
-        return table;
-    }();
-    return neighbours;
-}
-
-Direction Step(int from, int to) {
-    if (to == from - kSide) return Direction::Up;
-    if (to == from + kSide) return Direction::Down;
-    if (to == from - 1) return Direction::Left;
-    return Direction::Right;
-}
 
 // The puzzle in block coordinates: which tile lies where, each tile's type,
 // the type each place needs, and the held block's type, which the gap's
@@ -74,30 +51,21 @@ struct Puzzle {
     }
 };
 
-Puzzle ReadPuzzle(const BoardModel& board) {
-    std::map<Block, int> types;
-    auto typeOf = [&types](const Block& block) {
-        return types.emplace(block, static_cast<int>(types.size())).first->second;
-    };
-    auto blockAt = [](const Board& cells, int place) {
-        const int x = 2 * Column(place);
-        const int y = 2 * Row(place);
-        return Block{cells[x][y], cells[x + 1][y], cells[x][y + 1], cells[x + 1][y + 1]};
-    };
+// The typed puzzle with an identity for every block on the board.
+Puzzle ReadPuzzle(const BlockPuzzle& blocks) {
     Puzzle puzzle;
-    puzzle.gap = board.gap.x / 2 + kSide * (board.gap.y / 2);
+    puzzle.gap = blocks.gap;
+    puzzle.heldType = blocks.heldType;
     for (int p = 0; p < kPlaces; ++p) {
-        puzzle.wanted[p] = typeOf(blockAt(board.targetBoard, p));
+        puzzle.wanted[p] = blocks.wanted[p];
         if (p == puzzle.gap) {
             puzzle.tileAt[p] = kNoTile;
             continue;
         }
         puzzle.tileAt[p] = static_cast<int>(puzzle.tileType.size());
-        puzzle.tileType.push_back(typeOf(blockAt(board.playBoard, p)));
+        puzzle.tileType.push_back(blocks.typeAt[p]);
         puzzle.tilePlace.push_back(p);
     }
-    puzzle.heldType =
-        typeOf(Block{board.heldBlock[0][0], board.heldBlock[1][0], board.heldBlock[0][1], board.heldBlock[1][1]});
     return puzzle;
 }
 
@@ -137,7 +105,9 @@ public:
             bool done = true;
             for (int i = 0; i < count; ++i) done = done && at[i] == targets[i];
             if (done) return unwind(start, state);
-            for (int next : Neighbours()[gap]) {
+            const Neighbourhood& around = NeighboursOf(gap);
+            for (int k = 0; k < around.count; ++k) {
+                const int next = around.places[k];
                 if (locked >> next & 1) continue;
                 std::array<int, 2> moved = at;
                 for (int i = 0; i < count; ++i) {
@@ -228,7 +198,7 @@ std::vector<int> Candidates(const Puzzle& puzzle, uint64_t locked, int place, co
         }
     }
     std::stable_sort(tiles.begin(), tiles.end(), [&](int a, int b) {
-        return Distance(puzzle.tilePlace[a], place) < Distance(puzzle.tilePlace[b], place);
+        return PlaceDistance(puzzle.tilePlace[a], place) < PlaceDistance(puzzle.tilePlace[b], place);
     });
     if (tiles.size() > limit) tiles.resize(limit);
     return tiles;
@@ -311,7 +281,7 @@ std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end) {
     for (int tile = 0; tile < static_cast<int>(puzzle.tileType.size()); ++tile) {
         for (int home = 0; home < kPlaces; ++home) {
             if (home != end && puzzle.wanted[home] == puzzle.tileType[tile]) {
-                pairs.push_back({Distance(puzzle.tilePlace[tile], home), tile, home});
+                pairs.push_back({PlaceDistance(puzzle.tilePlace[tile], home), tile, home});
             }
         }
     }
@@ -339,7 +309,7 @@ std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end) {
             if (homeAt[q] != p) ++transpositions;
         }
     }
-    if ((transpositions + Distance(puzzle.gap, end)) % 2 != 0) {
+    if ((transpositions + PlaceDistance(puzzle.gap, end)) % 2 != 0) {
         bool fixed = false;
         for (int a = 0; a < static_cast<int>(homeOf.size()) && !fixed; ++a) {
             for (int b = a + 1; b < static_cast<int>(homeOf.size()) && !fixed; ++b) {
@@ -355,37 +325,16 @@ std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end) {
     return choice;
 }
 
-// Plays the moves on the board as the game does and keeps them up to the
-// first that solves the level.
-std::optional<std::vector<Direction>> Confirm(const BoardModel& start, const Path& path) {
-    BoardModel board = start;
-    int gap = board.gap.x / 2 + kSide * (board.gap.y / 2);
-    std::vector<Direction> keys;
-    auto press = [&](Direction direction) {
-        keys.push_back(direction);
-        return board.MoveGap(direction) && board.CheckSolved();
-    };
-    for (int place : path) {
-        const Direction direction = Step(gap, place);
-        gap = place;
-        if (press(direction)) return keys;
-    }
-    // Already solved where it stands: step aside and back.
-    const int aside = Neighbours()[gap].front();
-    if (press(Step(gap, aside)) || press(Step(aside, gap))) return keys;
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<std::vector<Direction>> SolveBoard(const BoardModel& board) {
-    const Puzzle puzzle = ReadPuzzle(board);
+std::optional<GapPath> PeelingPath(const BlockPuzzle& blocks) {
+    const Puzzle puzzle = ReadPuzzle(blocks);
     std::vector<int> ends;
     for (int p = 0; p < kPlaces; ++p) {
         if (puzzle.wanted[p] == puzzle.heldType) ends.push_back(p);
     }
     std::stable_sort(ends.begin(), ends.end(),
-                     [&](int a, int b) { return Distance(a, puzzle.gap) < Distance(b, puzzle.gap); });
+                     [&](int a, int b) { return PlaceDistance(a, puzzle.gap) < PlaceDistance(b, puzzle.gap); });
     StepSearch search;
     std::optional<Path> best;
     auto consider = [&best](std::optional<Path> path) {
@@ -406,17 +355,7 @@ std::optional<std::vector<Direction>> SolveBoard(const BoardModel& board) {
         }
     }
     if (!best) return std::nullopt;
-    return Confirm(board, *best);
-}
-
-const char* DirectionName(Direction direction) {
-    switch (direction) {
-    case Direction::Up: return "Up";
-    case Direction::Down: return "Down";
-    case Direction::Left: return "Left";
-    case Direction::Right: return "Right";
-    }
-    return "";
+    return GapPath(best->begin(), best->end());
 }
 
 }  // namespace vornexa
