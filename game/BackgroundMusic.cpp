@@ -14,6 +14,18 @@ void BackgroundMusic::StartMusic() {
     ymMusicSetLoopMode(musicHandle_, 1);
     if (ymMusicSoundServerStart(musicHandle_)) {
         ymMusicPlay(musicHandle_);
+        hasOutput_ = true;
+    }
+}
+
+void BackgroundMusic::SetPlaying(bool playing) {
+    // A single flag of the music object, safe to set while the audio
+    // thread plays it; without an output there is nothing to switch.
+    if (!hasOutput_) return;
+    if (playing) {
+        ymMusicPlay(musicHandle_);
+    } else {
+        ymMusicPause(musicHandle_);
     }
 }
 
@@ -23,6 +35,7 @@ void BackgroundMusic::StopMusic() {
     ymMusicSoundServerStop(musicHandle_);
     ymMusicDestroy(musicHandle_);
     musicHandle_ = nullptr;
+    hasOutput_ = false;
 }
 
 }  // namespace vornexa

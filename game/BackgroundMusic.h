@@ -16,9 +16,12 @@ public:
 
     void StartMusic() override;
     void StopMusic() override;
+    bool HasOutput() const override { return hasOutput_; }
+    void SetPlaying(bool playing) override;
 
 private:
     YmMusic* musicHandle_ = nullptr;
+    bool hasOutput_ = false;
 };
 
 }  // namespace vornexa

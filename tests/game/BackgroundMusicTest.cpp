@@ -41,6 +41,7 @@ YmBool ymMusicSoundServerStart(YmMusic* music) {
     return serverStarts;
 }
 void ymMusicPlay(YmMusic* music) { Record("play", music); }
+void ymMusicPause(YmMusic* music) { Record("pause", music); }
 YmS32 ymMusicSoundServerStop(YmMusic* music) {
     Record("stop server", music);
     return 1;
@@ -69,8 +70,25 @@ TEST_F(BackgroundMusicTest, StaysSilentWithoutAnAudioOutputAndStillShutsDown) {
     serverStarts = 0;
     vornexa::BackgroundMusic music;
     music.StartMusic();
+    EXPECT_FALSE(music.HasOutput());
+    // Nothing plays, so there is nothing to switch.
+    music.SetPlaying(false);
+    music.SetPlaying(true);
     music.StopMusic();
     EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "stop server", "destroy"));
+}
+
+TEST_F(BackgroundMusicTest, SwitchingOffPausesTheSongAndOnPlaysItAgain) {
+    serverStarts = 1;
+    vornexa::BackgroundMusic music;
+    music.StartMusic();
+    EXPECT_TRUE(music.HasOutput());
+    music.SetPlaying(false);
+    music.SetPlaying(true);
+    music.StopMusic();
+    EXPECT_FALSE(music.HasOutput());
+    EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "play", "pause", "play",
+                                   "stop server", "destroy"));
 }
 
 }  // namespace

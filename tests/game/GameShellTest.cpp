@@ -123,6 +123,8 @@ public:
     explicit FakeMusic(std::vector<std::string>& log) : log_(log) {}
     void StartMusic() override { log_.push_back("StartMusic"); }
     void StopMusic() override { log_.push_back("StopMusic"); }
+    bool HasOutput() const override { return true; }
+    void SetPlaying(bool playing) override { log_.push_back(playing ? "ResumeMusic" : "PauseMusic"); }
 
 private:
     std::vector<std::string>& log_;
