@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vornexa {
@@ -43,10 +44,24 @@ public:
     virtual void drawImageAlpha(Image* target, const Image* source, int x, int y) = 0;
 };
 
+// A key with or without Control, by its Windows virtual-key code; key 0
+// for none.
+struct Shortcut {
+    int key = 0;
+    bool control = false;
+};
+
+// Labels and titles mark their mnemonic with an underscore before it
+// ("_Quit").
 struct MenuItem {
     std::string label;
     int id = 0;  // 0 for a submenu or a separator
     bool separator = false;
+    bool checkable = false;  // shown with a tick when checked
+    bool checked = false;
+    bool sensitive = true;
+    Shortcut shortcut;               // chooses the item from anywhere in the window
+    Shortcut shownKey;               // only shown beside the label: the canvas handles that key itself
     std::vector<MenuItem> children;  // non-empty for a submenu
 };
 
@@ -55,13 +70,25 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
+// What the About dialog shows.
+struct AboutInfo {
+    std::string name;
+    std::string version;
+    std::string comments;
+    std::string copyright;
+    // Groups of credited names by what they made; the first group names the
+    // authors. The licence is the MIT licence.
+    std::vector<std::pair<std::string, std::vector<std::string>>> credits;
+};
+
 enum class EventKind {
-    MenuChosen,      // id: the item's identifier
-    TimerTick,       // id: the timer's identifier
-    Restored,        // the window came back after having been minimized
-    CanvasClick,     // left button pressed on the canvas and released inside it
-    CanvasKeyUp,     // id: the key's Windows virtual-key code
-    CloseRequested,  // close box or the window menu's Close
+    MenuChosen,       // id: the item's identifier
+    TimerTick,        // id: the timer's identifier
+    Restored,         // the window came back after having been minimized
+    CanvasClick,      // left button pressed on the canvas and released inside it
+    CanvasKeyUp,      // id: the key's Windows virtual-key code
+    ShortcutPressed,  // id: the shortcut's identifier
+    CloseRequested,   // close box or the window menu's Close
     Other,
 };
 
@@ -72,9 +99,9 @@ struct Event {
 
 class Platform : public Drawing {
 public:
-    // A fixed-size, centred window with a client area of width x height,
-    // a close box and a minimize button, shown at once; false when no
-    // window can be opened.
+    // A fixed-size, centred window with a client area of width x height
+    // above its status bar, a close box and a minimize button, shown at
+    // once; false when no window can be opened.
     virtual bool openWindow(int width, int height, const char* title) = 0;
     // The canvas: the window's only control, with its own retained image.
     virtual Image* createCanvas(int width, int height) = 0;
@@ -86,6 +113,18 @@ public:
     virtual void removeTimer(int id) = 0;
     // Blocks until the next event.
     virtual Event waitEvent() = 0;
+
+    // Reports ShortcutPressed with the id whenever the key goes down in the
+    // window.
+    virtual void addShortcut(int id, Shortcut key) = 0;
+    // Ticks or clears a checkable item without reporting it as chosen.
+    virtual void setMenuItemChecked(int id, bool checked) = 0;
+    // The line of text in the status bar below the canvas.
+    virtual void setStatusText(const std::string& text) = 0;
+    // Dialogs over the window, each closed by its own button; events go on
+    // meanwhile.
+    virtual void showMessage(const std::string& title, const std::string& heading, const std::string& text) = 0;
+    virtual void showAbout(const AboutInfo& about) = 0;
 };
 
 }  // namespace vornexa

@@ -45,6 +45,10 @@ void CopyWithin(Image* target, const Image* source, const cairo_region_t* region
     }
 }
 
+GdkModifierType ModifiersOf(const Shortcut& key) {
+    return key.control ? GDK_CONTROL_MASK : static_cast<GdkModifierType>(0);
+}
+
 }  // namespace
 
 int VirtualKeyOf(guint keyval) {
@@ -84,6 +88,13 @@ int VirtualKeyOf(guint keyval) {
     return 0;
 }
 
+guint KeyvalOf(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return GDK_KEY_a + static_cast<guint>(virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9') return GDK_KEY_0 + static_cast<guint>(virtualKey - '0');
+    if (virtualKey >= 0x70 && virtualKey <= 0x7B) return GDK_KEY_F1 + static_cast<guint>(virtualKey - 0x70);
+    return 0;
+}
+
 // The game draws with cairo alone; keeping GDK from loading the GL stack (a
 // software renderer on most test and remote displays) saves about 50 MiB of
 // resident memory. A user's own setting wins.
@@ -114,6 +125,13 @@ bool GtkPlatform::openWindow(int width, int height, const char* title) {
     SetIcon(GTK_WINDOW(window_));
     layout_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window_), layout_);
+    // The status bar comes below the canvas, which the window's height
+    // leaves whole.
+    statusBar_ = gtk_statusbar_new();
+    gtk_box_pack_end(GTK_BOX(layout_), statusBar_, FALSE, FALSE, 0);
+    shortcuts_ = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(window_), shortcuts_);
+    g_object_unref(shortcuts_);
     gtk_widget_add_events(window_, GDK_STRUCTURE_MASK);
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
@@ -157,7 +175,21 @@ bool GtkPlatform::buildMenuBar(const std::vector<Menu>& menus) {
 
 GtkWidget* GtkPlatform::menuItem(const MenuItem& item) {
     if (item.separator) return gtk_separator_menu_item_new();
-    GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+    GtkWidget* widget = item.checkable ? gtk_check_menu_item_new_with_mnemonic(item.label.c_str())
+                                       : gtk_menu_item_new_with_mnemonic(item.label.c_str());
+    gtk_widget_set_sensitive(widget, item.sensitive);
+    if (item.shortcut.key != 0) {
+        gtk_widget_add_accelerator(widget, "activate", shortcuts_, KeyvalOf(item.shortcut.key),
+                                   ModifiersOf(item.shortcut), GTK_ACCEL_VISIBLE);
+    }
+    if (item.shownKey.key != 0) {
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), KeyvalOf(item.shownKey.key),
+                                  ModifiersOf(item.shownKey));
+    }
+    if (item.checkable) {
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+        checkItems_[item.id] = widget;
+    }
     if (!item.children.empty()) {
         GtkWidget* submenu = gtk_menu_new();
         for (const MenuItem& child : item.children) gtk_menu_shell_append(GTK_MENU_SHELL(submenu), menuItem(child));
@@ -167,6 +199,72 @@ GtkWidget* GtkPlatform::menuItem(const MenuItem& item) {
         g_signal_connect(widget, "activate", G_CALLBACK(onMenuItem), &menuSources_.back());
     }
     return widget;
+}
+
+void GtkPlatform::addShortcut(int id, Shortcut key) {
+    if (shortcuts_ == nullptr) return;
+    shortcutSources_.push_back(Source{this, id});
+    GClosure* closure = g_cclosure_new(G_CALLBACK(onShortcut), &shortcutSources_.back(), nullptr);
+    gtk_accel_group_connect(shortcuts_, KeyvalOf(key.key), ModifiersOf(key), static_cast<GtkAccelFlags>(0), closure);
+}
+
+void GtkPlatform::setMenuItemChecked(int id, bool checked) {
+    const auto found = checkItems_.find(id);
+    if (found == checkItems_.end()) return;
+    // Setting the tick activates the item, which is no choice of the player.
+    settingCheck_ = true;
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(found->second), checked);
+    settingCheck_ = false;
+}
+
+void GtkPlatform::setStatusText(const std::string& text) {
+    if (statusBar_ == nullptr) return;
+    GtkStatusbar* bar = GTK_STATUSBAR(statusBar_);
+    const guint context = gtk_statusbar_get_context_id(bar, "game");
+    gtk_statusbar_remove_all(bar, context);
+    gtk_statusbar_push(bar, context, text.c_str());
+}
+
+void GtkPlatform::showMessage(const std::string& title, const std::string& heading, const std::string& text) {
+    if (window_ == nullptr) return;
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_OTHER,
+                                               GTK_BUTTONS_CLOSE, "%s", heading.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    present(dialog);
+}
+
+void GtkPlatform::showAbout(const AboutInfo& about) {
+    if (window_ == nullptr) return;
+    GtkWidget* dialog = gtk_about_dialog_new();
+    GtkAboutDialog* info = GTK_ABOUT_DIALOG(dialog);
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(window_));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    gtk_about_dialog_set_program_name(info, about.name.c_str());
+    gtk_about_dialog_set_version(info, about.version.c_str());
+    gtk_about_dialog_set_comments(info, about.comments.c_str());
+    gtk_about_dialog_set_copyright(info, about.copyright.c_str());
+    gtk_about_dialog_set_license_type(info, GTK_LICENSE_MIT_X11);
+    if (GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window_))) gtk_about_dialog_set_logo(info, icon);
+    for (std::size_t group = 0; group < about.credits.size(); ++group) {
+        std::vector<const gchar*> names;
+        for (const std::string& name : about.credits[group].second) names.push_back(name.c_str());
+        names.push_back(nullptr);
+        if (group == 0) {
+            gtk_about_dialog_set_authors(info, names.data());
+        } else {
+            gtk_about_dialog_add_credit_section(info, about.credits[group].first.c_str(), names.data());
+        }
+    }
+    present(dialog);
+}
+
+// A dialog is modal to the window and goes when it is answered; the game's
+// events, its timers among them, go on meanwhile.
+void GtkPlatform::present(GtkWidget* dialog) {
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void GtkPlatform::addTimer(int id, int periodMs) {
@@ -318,9 +416,15 @@ gboolean GtkPlatform::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self
     return TRUE;
 }
 
+gboolean GtkPlatform::onShortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer source) {
+    const auto* pressed = static_cast<const Source*>(source);
+    pressed->platform->post(EventKind::ShortcutPressed, pressed->id);
+    return TRUE;
+}
+
 void GtkPlatform::onMenuItem(GtkMenuItem*, gpointer source) {
     const auto* chosen = static_cast<const Source*>(source);
-    chosen->platform->post(EventKind::MenuChosen, chosen->id);
+    if (!chosen->platform->settingCheck_) chosen->platform->post(EventKind::MenuChosen, chosen->id);
 }
 
 gboolean GtkPlatform::onTimer(gpointer source) {

@@ -1,6 +1,7 @@
 // The game's window on GTK 3: one fixed-size top-level window with a menu
-// bar above a canvas that keeps its own cairo image, repeating timers, and a
-// blocking wait for the next event.
+// bar above a canvas that keeps its own cairo image and a status bar below
+// it, dialogs over it, repeating timers, and a blocking wait for the next
+// event.
 #pragma once
 
 #include "CairoDrawing.h"
@@ -11,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vornexa {
@@ -34,6 +36,11 @@ public:
     // Also drops the ticks of that timer that have not been taken yet.
     void removeTimer(int id) override;
     Event waitEvent() override;
+    void addShortcut(int id, Shortcut key) override;
+    void setMenuItemChecked(int id, bool checked) override;
+    void setStatusText(const std::string& text) override;
+    void showMessage(const std::string& title, const std::string& heading, const std::string& text) override;
+    void showAbout(const AboutInfo& about) override;
 
     // Ending a drawing on the canvas queues the repaint of what changed.
     void endDraw(Image* target) override;
@@ -52,6 +59,7 @@ private:
     void noteWrite(const Image* target, int x, int y, int width, int height);
     void post(EventKind kind, int id = 0) { events_.push_back(Event{kind, id}); }
     GtkWidget* menuItem(const MenuItem& item);
+    void present(GtkWidget* dialog);
 
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
@@ -61,12 +69,18 @@ private:
     static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static void onMenuItem(GtkMenuItem*, gpointer source);
     static gboolean onTimer(gpointer source);
+    static gboolean onShortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer source);
 
     bool displayReady_ = false;
     bool shown_ = false;
     GtkWidget* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
     GtkWidget* canvasWidget_ = nullptr;
+    GtkWidget* statusBar_ = nullptr;
+    GtkAccelGroup* shortcuts_ = nullptr;
+    // The checkable items by identifier, and whether the game is setting one.
+    std::map<int, GtkWidget*> checkItems_;
+    bool settingCheck_ = false;
     Image* canvas_ = nullptr;
     int canvasWidth_ = 0;
     int canvasHeight_ = 0;
@@ -80,6 +94,7 @@ private:
     cairo_region_t* repaint_ = cairo_region_create();
     std::deque<Event> events_;
     std::list<Source> menuSources_;
+    std::list<Source> shortcutSources_;
     struct Timer {
         guint source;
         std::unique_ptr<Source> closure;
@@ -88,7 +103,8 @@ private:
 };
 
 // The Windows virtual-key code of a GDK key, 0 for keys the game has no code
-// for.
+// for; and the GDK key of a code.
 int VirtualKeyOf(guint keyval);
+guint KeyvalOf(int virtualKey);
 
 }  // namespace vornexa

@@ -31,6 +31,7 @@ class Game:
         # Managed by the window manager, so minimize and the close box work.
         wait_for(lambda: ("0x%08x" % self.window) in session.run("wmctrl", "-l").stdout, 10, "the window to be managed")
         self.shots = 0
+        self.canvas_top = None
 
     def _find_window(self):
         result = self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Vornexa$", check=False)
@@ -40,7 +41,14 @@ class Game:
     # Reading the screen.
 
     def shot(self):
-        return Canvas(self.session.screenshot(self.window))
+        """The canvas as the window shows it; None until the first screen has
+        been drawn, which shows where the canvas lies."""
+        screenshot = self.session.screenshot(self.window)
+        if self.canvas_top is None:
+            self.canvas_top = canvas_top(screenshot)
+            if self.canvas_top is None:
+                return None
+        return Canvas(screenshot, self.canvas_top)
 
     def save(self, label):
         self.shots += 1
@@ -52,6 +60,8 @@ class Game:
 
         def check():
             canvas = self.shot()
+            if canvas is None:
+                return False
             last[:] = [canvas]
             return condition(canvas)
 
@@ -100,19 +110,36 @@ class Game:
             return f.read()
 
 
-class Canvas:
-    """The canvas part of a window screenshot: the window is as tall as its
-    menu bar plus the canvas, so the canvas is its bottom 640 x 480."""
+def canvas_top(screenshot):
+    """Where the canvas starts below the menu bar: the first row of its top-left
+    corner, which every screen leaves black from (0, 0) to (79, 95), while the
+    menu bar above is not black. None while no screen is drawn."""
+    if screenshot.width != CANVAS_WIDTH or screenshot.height <= CANVAS_HEIGHT:
+        raise AssertionError(f"window of {screenshot.width} x {screenshot.height} cannot hold the canvas under a menu bar")
+    black = bytes(3 * 80)
+    for top in range(1, screenshot.height - CANVAS_HEIGHT + 1):
+        if screenshot.pixel(0, top) != (0, 0, 0) or screenshot.pixel(0, top - 1) == (0, 0, 0):
+            continue
+        if screenshot.rgb(0, top, 80, 96) == black * 96:
+            return top
+    return None
 
-    def __init__(self, screenshot):
+
+class Canvas:
+    """The canvas part of a window screenshot: 640 x 480 pixels between the
+    menu bar above and the status bar below."""
+
+    def __init__(self, screenshot, top):
         self.screenshot = screenshot
-        if screenshot.width != CANVAS_WIDTH or screenshot.height <= CANVAS_HEIGHT:
-            raise AssertionError(f"window of {screenshot.width} x {screenshot.height} cannot hold the canvas under a menu bar")
         self.left = 0
-        self.top = screenshot.height - CANVAS_HEIGHT
+        self.top = top
 
     def pixel(self, x, y):
         return self.screenshot.pixel(self.left + x, self.top + y)
+
+    def rgb(self):
+        """The whole canvas as bytes, red, green and blue, row by row."""
+        return self.screenshot.rgb(self.left, self.top, CANVAS_WIDTH, CANVAS_HEIGHT)
 
     def square_colour(self, x, y, size=CELL):
         """The colour of a uniform square, or None when it is not uniform."""

@@ -69,6 +69,23 @@ class Screenshot:
     def region(self, x, y, width, height):
         return [[self.pixel(x + i, y + j) for i in range(width)] for j in range(height)]
 
+    def rgb(self, x, y, width, height):
+        """The pixels of a rectangle as bytes, red, green and blue, row by row."""
+        out = bytearray(3 * width * height)
+        for j in range(height):
+            start = (y + j) * self._stride + self._bytes * x
+            row = self._pixels[start:start + self._bytes * width]
+            line = bytearray(3 * width)
+            if self._little:
+                line[0::3], line[1::3], line[2::3] = row[2::self._bytes], row[1::self._bytes], row[0::self._bytes]
+            else:
+                offset = self._bytes - 3
+                line[0::3] = row[offset::self._bytes]
+                line[1::3] = row[offset + 1::self._bytes]
+                line[2::3] = row[offset + 2::self._bytes]
+            out[3 * width * j:3 * width * (j + 1)] = line
+        return bytes(out)
+
 
 class XSession:
     def __init__(self, artifacts):

@@ -33,6 +33,9 @@ public:
     bool windowOpens = true;
     bool menuBarWorks = true;
     std::vector<Menu> menus;
+    std::string status;
+    std::string message;
+    AboutInfo about;
     std::deque<Event> events;
     std::deque<std::function<void()>> steps;
 
@@ -55,6 +58,25 @@ public:
         log_.push_back("addTimer " + std::to_string(id) + " " + std::to_string(periodMs));
     }
     void removeTimer(int id) override { log_.push_back("removeTimer " + std::to_string(id)); }
+    void addShortcut(int id, Shortcut key) override {
+        log_.push_back("addShortcut " + std::to_string(id) + (key.control ? " Ctrl+" : " ") +
+                       static_cast<char>(key.key));
+    }
+    void setMenuItemChecked(int id, bool checked) override {
+        log_.push_back("setMenuItemChecked " + std::to_string(id) + (checked ? " on" : " off"));
+    }
+    void setStatusText(const std::string& text) override {
+        log_.push_back("status " + text);
+        status = text;
+    }
+    void showMessage(const std::string& title, const std::string& heading, const std::string& text) override {
+        log_.push_back("showMessage " + title);
+        message = heading + "\n" + text;
+    }
+    void showAbout(const AboutInfo& shown) override {
+        log_.push_back("showAbout");
+        about = shown;
+    }
     Event waitEvent() override {
         while (events.empty() && !steps.empty()) {
             auto step = std::move(steps.front());
@@ -121,9 +143,12 @@ private:
 class FakeMusic : public MusicPort {
 public:
     explicit FakeMusic(std::vector<std::string>& log) : log_(log) {}
+
+    bool output = true;
+
     void StartMusic() override { log_.push_back("StartMusic"); }
     void StopMusic() override { log_.push_back("StopMusic"); }
-    bool HasOutput() const override { return true; }
+    bool HasOutput() const override { return output; }
     void SetPlaying(bool playing) override { log_.push_back(playing ? "ResumeMusic" : "PauseMusic"); }
 
 private:
@@ -131,11 +156,13 @@ private:
 };
 
 Event Key(int code) { return {EventKind::CanvasKeyUp, code}; }
+const Event kControlZ{EventKind::ShortcutPressed, kUndoShortcut};
 Event Choose(int id) { return {EventKind::MenuChosen, id}; }
 Event Tick(int id = kCongratulationTimer) { return {EventKind::TimerTick, id}; }
 const Event kClick{EventKind::CanvasClick, 0};
 const Event kClose{EventKind::CloseRequested, 0};
 constexpr int kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+constexpr int kBackspace = 0x08;
 
 int KeyCode(Direction direction) {
     switch (direction) {
@@ -184,9 +211,11 @@ protected:
 
 TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose) {
     EXPECT_EQ(RunToClose(), 0);
+    // The status line follows the first screen; the congratulation timer
+    // waits for a solve.
     EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages", "FillSineTable",
-                                 "StartMusic", "DrawScreen 1", "focusCanvas", "buildMenuBar", "StopMusic"))
-        << "the congratulation timer waits for a solve";
+                                 "StartMusic", "DrawScreen 1", "status Level 1 \u00b7 0 moves", "focusCanvas",
+                                 "buildMenuBar", "addShortcut 1 Ctrl+Z", "StopMusic"));
     EXPECT_EQ(view.canvas, platform.canvas());
     EXPECT_EQ(shell.CurrentLevel(), 1);
     EXPECT_EQ(shell.State(), GameState::Playing);
@@ -196,27 +225,83 @@ TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose) {
     EXPECT_EQ(first.playBoard[0][10], 0);
 }
 
-TEST_F(GameShellTest, BuildsTheGameMenu) {
+// The label as shown, without the mark of its mnemonic.
+std::string Shown(const std::string& label) {
+    std::string shown;
+    for (char c : label) {
+        if (c != '_') shown += c;
+    }
+    return shown;
+}
+
+// The mnemonic: the character after the underscore.
+char MnemonicOf(const std::string& label) {
+    const std::size_t at = label.find('_');
+    return at == std::string::npos || at + 1 == label.size() ? '\0' : label[at + 1];
+}
+
+// Every label of a menu has a mnemonic of its own.
+void ExpectDistinctMnemonics(const std::vector<MenuItem>& items, const std::string& where) {
+    std::string taken;
+    for (const MenuItem& item : items) {
+        if (item.separator) continue;
+        const char mnemonic = MnemonicOf(item.label);
+        EXPECT_NE(mnemonic, '\0') << item.label << " in " << where;
+        EXPECT_EQ(taken.find(mnemonic), std::string::npos) << item.label << " in " << where;
+        taken += mnemonic;
+        if (!item.children.empty()) ExpectDistinctMnemonics(item.children, Shown(item.label));
+    }
+}
+
+TEST_F(GameShellTest, BuildsTheGameAndHelpMenusWithMnemonicsAndShortcuts) {
     RunToClose();
-    ASSERT_EQ(platform.menus.size(), 1u);
+    ASSERT_EQ(platform.menus.size(), 2u);
     const Menu& game = platform.menus[0];
-    EXPECT_EQ(game.title, "Game");
-    ASSERT_EQ(game.items.size(), 7u);
+    EXPECT_EQ(Shown(game.title), "Game");
+    ASSERT_EQ(game.items.size(), 8u);
     const char* const ranges[] = {"1-10", "11-20", "21-30", "31-40", "41-50"};
     for (int i = 0; i < 5; ++i) {
         const MenuItem& submenu = game.items[i];
-        EXPECT_EQ(submenu.label, ranges[i]);
+        EXPECT_EQ(Shown(submenu.label), ranges[i]);
         EXPECT_EQ(submenu.id, 0);
         ASSERT_EQ(submenu.children.size(), 10u);
         for (int j = 1; j <= 10; ++j) {
             EXPECT_EQ(submenu.children[j - 1].id, 10 * i + j);
-            EXPECT_EQ(submenu.children[j - 1].label, std::to_string(10 * i + j));
+            EXPECT_EQ(Shown(submenu.children[j - 1].label), std::to_string(10 * i + j));
             EXPECT_TRUE(submenu.children[j - 1].children.empty());
         }
     }
     EXPECT_TRUE(game.items[5].separator);
-    EXPECT_EQ(game.items[6].label, "Quit");
-    EXPECT_EQ(game.items[6].id, 60);
+    const MenuItem& music = game.items[6];
+    EXPECT_EQ(Shown(music.label), "Music");
+    EXPECT_EQ(music.id, kMusicItem);
+    EXPECT_TRUE(music.checkable);
+    EXPECT_TRUE(music.checked);
+    EXPECT_TRUE(music.sensitive);
+    EXPECT_EQ(music.shownKey.key, 'M');
+    EXPECT_EQ(music.shortcut.key, 0) << "the canvas takes M itself";
+    const MenuItem& quit = game.items[7];
+    EXPECT_EQ(Shown(quit.label), "Quit");
+    EXPECT_EQ(quit.id, 60);
+    EXPECT_EQ(quit.shortcut.key, 'Q');
+    EXPECT_TRUE(quit.shortcut.control);
+
+    const Menu& help = platform.menus[1];
+    EXPECT_EQ(Shown(help.title), "Help");
+    ASSERT_EQ(help.items.size(), 2u);
+    EXPECT_EQ(Shown(help.items[0].label), "How to play");
+    EXPECT_EQ(help.items[0].id, kHowToPlayItem);
+    EXPECT_EQ(help.items[0].shortcut.key, 0x70);
+    EXPECT_FALSE(help.items[0].shortcut.control);
+    EXPECT_EQ(Shown(help.items[1].label), "About Vornexa");
+    EXPECT_EQ(help.items[1].id, kAboutItem);
+
+    std::vector<MenuItem> titles;
+    for (const Menu& menu : platform.menus) {
+        titles.push_back(MenuItem{menu.title, 0, false, false, false, true, {}, {}, {}});
+        ExpectDistinctMnemonics(menu.items, Shown(menu.title));
+    }
+    ExpectDistinctMnemonics(titles, "the menu bar");
 }
 
 TEST_F(GameShellTest, WithoutAWindowReportsAndFailsBeforeAnythingElse) {
@@ -258,7 +343,9 @@ TEST_F(GameShellTest, ArrowKeysMoveTheGapAndRedraw) {
     ThenMark();
     Then({Key(kUp), Key(kRight), Key(kLeft), Key(kDown)});
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("DrawScreen 1", "DrawScreen 1", "DrawScreen 1", "DrawScreen 1"));
+        EXPECT_THAT(log, ElementsAre("DrawScreen 1", "status Level 1 \u00b7 1 move", "DrawScreen 1",
+                                     "status Level 1 \u00b7 2 moves", "DrawScreen 1", "status Level 1 \u00b7 3 moves",
+                                     "DrawScreen 1", "status Level 1 \u00b7 4 moves"));
         ASSERT_EQ(view.drawnBoards.size(), 5u);
         EXPECT_EQ(view.drawnBoards[1].gap.y, 8);
         EXPECT_EQ(view.drawnBoards[2].gap.x, 2);
@@ -271,9 +358,11 @@ TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel) {
     ThenSolve();
     ThenExpect([this] {
         EXPECT_EQ(shell.State(), GameState::Solved);
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_THAT(std::vector<std::string>(log.end() - 2, log.end()),
-                    ElementsAre("addTimer 123 20", "DrawScreen 1 solved"));
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_THAT(std::vector<std::string>(log.end() - 3, log.end()),
+                    ElementsAre("addTimer 123 20", "DrawScreen 1 solved",
+                                "status Solved in " + std::to_string(shell.Moves()) +
+                                    " moves \u00b7 click the picture for level 2"));
         EXPECT_EQ(view.drawnBoards.back().playBoard, view.drawnBoards.back().targetBoard);
         log.clear();
     });
@@ -285,7 +374,7 @@ TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel) {
     // A double click arrives as two clicks: only the first finds the level solved.
     Then({kClick, kClick, Tick()});
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 2"));
+        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 2", "status Level 2 \u00b7 0 moves"));
         EXPECT_EQ(shell.CurrentLevel(), 2);
         EXPECT_EQ(shell.State(), GameState::Playing);
     });
@@ -298,11 +387,12 @@ TEST_F(GameShellTest, LevelsRunFromFortyNineToFiftyAndRoundToOne) {
     Then({kClick});
     ThenExpect([this] { EXPECT_EQ(shell.CurrentLevel(), 50); });
     ThenSolve();
+    ThenExpect([this] { EXPECT_THAT(platform.status, HasSubstr("click the picture for level 1")); });
     ThenMark();
     Then({kClick});
     ThenExpect([this] {
         EXPECT_EQ(shell.CurrentLevel(), 1);
-        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 1"));
+        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 1", "status Level 1 \u00b7 0 moves"));
     });
     RunToClose();
 }
@@ -311,7 +401,7 @@ TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved) {
     ThenMark();
     Then({Choose(31)});
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("DrawScreen 31"));
+        EXPECT_THAT(log, ElementsAre("DrawScreen 31", "status Level 31 \u00b7 0 moves"));
         EXPECT_EQ(shell.CurrentLevel(), 31);
     });
     ThenSolve();
@@ -319,28 +409,11 @@ TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved) {
     // The load stops the timer; a tick already on its way draws nothing.
     Then({Choose(31), Tick(), Tick()});
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 31"));
+        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 31", "status Level 31 \u00b7 0 moves"));
         EXPECT_EQ(shell.State(), GameState::Playing);
         EXPECT_EQ(view.drawnBoards.back().gap.x, 0);
         EXPECT_EQ(view.drawnBoards.back().gap.y, 10);
         EXPECT_EQ(view.drawnBoards.back().playBoard[1][11], 0);
-    });
-    RunToClose();
-}
-
-TEST_F(GameShellTest, TheCongratulationTimerRunsOnlyWhileALevelIsSolved) {
-    ThenExpect([this] { EXPECT_THAT(log, Not(Contains(HasSubstr("Timer")))) << "no timer before a solve"; });
-    ThenSolve();
-    Then({kClick, Choose(3)});
-    ThenSolve();
-    Then({Choose(3), Choose(4)});
-    ThenExpect([this] {
-        std::vector<std::string> timers;
-        for (const std::string& entry : log) {
-            if (entry.find("Timer") != std::string::npos) timers.push_back(entry);
-        }
-        // Loading a level from the menu while playing leaves the timers alone.
-        EXPECT_THAT(timers, ElementsAre("addTimer 123 20", "removeTimer 123", "addTimer 123 20", "removeTimer 123"));
     });
     RunToClose();
 }
@@ -373,6 +446,195 @@ TEST_F(GameShellTest, PlaysOnWithoutAMenuBar) {
     Then({kClick});
     ThenExpect([this] { EXPECT_EQ(shell.CurrentLevel(), 2); });
     EXPECT_EQ(RunToClose(), 0);
+}
+
+TEST_F(GameShellTest, TheCongratulationTimerRunsOnlyWhileALevelIsSolved) {
+    ThenExpect([this] { EXPECT_THAT(log, Not(Contains(HasSubstr("Timer")))) << "no timer before a solve"; });
+    ThenSolve();
+    Then({kClick, Choose(3)});
+    ThenSolve();
+    Then({Choose(3), Choose(4)});
+    ThenExpect([this] {
+        std::vector<std::string> timers;
+        for (const std::string& entry : log) {
+            if (entry.find("Timer") != std::string::npos) timers.push_back(entry);
+        }
+        // Loading a level from the menu while playing leaves the timers alone.
+        EXPECT_THAT(timers, ElementsAre("addTimer 123 20", "removeTimer 123", "addTimer 123 20", "removeTimer 123"));
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, BackspaceAndControlZTakeMovesBackToTheStartAndCount) {
+    const BoardModel* start = nullptr;
+    ThenExpect([&] { start = &view.drawnBoards.back(); });
+    // The release of Z is no undo, with Control or without; Backspace with
+    // no history left does nothing.
+    Then({Key(kUp), Key(kRight), Key(kUp), Key(kBackspace), Key('Z'), kControlZ, Key(kBackspace)});
+    ThenMark();
+    Then({Key(kBackspace), kControlZ});
+    ThenExpect([&] {
+        EXPECT_THAT(log, ElementsAre()) << "nothing left to take back";
+        EXPECT_EQ(shell.Board().playBoard, view.drawnBoards.front().playBoard);
+        EXPECT_EQ(shell.Board().gap.x, 0);
+        EXPECT_EQ(shell.Board().gap.y, 10);
+        EXPECT_EQ(shell.Moves(), 6);
+        EXPECT_EQ(platform.status, "Level 1 \u00b7 6 moves");
+        ASSERT_EQ(view.drawnBoards.size(), 7u);
+        EXPECT_EQ(view.drawnBoards[4].playBoard, view.drawnBoards[2].playBoard) << "the third move taken back";
+    });
+    RunToClose();
+    EXPECT_NE(start, nullptr);
+}
+
+TEST_F(GameShellTest, LoadingALevelClearsTheHistoryAndTheCounts) {
+    Then({Key(kUp), Key(kRight), Choose(5)});
+    ThenMark();
+    Then({Key(kBackspace), kControlZ});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre());
+        EXPECT_EQ(shell.Moves(), 0);
+        EXPECT_EQ(platform.status, "Level 5 \u00b7 0 moves");
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, AfterASolveUndoAndHintsDoNothingUntilTheNextLevel) {
+    ThenSolve();
+    ThenMark();
+    Then({Key(kBackspace), kControlZ, Key('H')});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre()) << "the solved picture stays";
+        EXPECT_EQ(shell.State(), GameState::Solved);
+    });
+    Then({kClick});
+    ThenMark();
+    Then({Key(kBackspace)});
+    ThenExpect([this] { EXPECT_THAT(log, ElementsAre()) << "the solve of level 1 is no history of level 2"; });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, HintsPlayAShortestFinishAndCountAsMoves) {
+    // Three moves short of a solution, hints finish in the fewest moves
+    // there are.
+    std::size_t fewest = 0;
+    int32_t before = 0;
+    Then([this, &fewest] {
+        const auto solution = SolveBoard(shell.Board());
+        ASSERT_TRUE(solution.has_value());
+        ASSERT_GT(solution->moves.size(), 3u);
+        BoardModel near = shell.Board();
+        for (std::size_t i = 0; i + 3 < solution->moves.size(); ++i) {
+            platform.events.push_back(Key(KeyCode(solution->moves[i])));
+            near.MoveGap(solution->moves[i]);
+        }
+        const auto finish = SolveBoard(near);
+        ASSERT_TRUE(finish.has_value() && finish->shortest);
+        fewest = finish->moves.size();
+    });
+    ThenExpect([&] { before = shell.Moves(); });
+    Then({Key('H'), Key('H'), Key('H')});
+    ThenExpect([&] {
+        EXPECT_EQ(shell.State(), GameState::Solved);
+        EXPECT_EQ(shell.Hints(), static_cast<int32_t>(fewest));
+        EXPECT_EQ(shell.Moves(), before + static_cast<int32_t>(fewest));
+        const std::string hints = fewest == 1 ? "1 hint" : std::to_string(fewest) + " hints";
+        EXPECT_EQ(platform.status, "Solved in " + std::to_string(shell.Moves()) + " moves \u00b7 " + hints +
+                                       " \u00b7 click the picture for level 2");
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, HintsOneAfterAnotherSolveTheHardestLevel) {
+    Then({Choose(50)});
+    for (int i = 0; i < 400; ++i) Then({Key('H')});
+    // The level is solved long before the presses run out; the rest do nothing.
+    ThenExpect([this] {
+        EXPECT_EQ(shell.State(), GameState::Solved);
+        EXPECT_EQ(shell.Hints(), shell.Moves());
+        EXPECT_LT(shell.Hints(), 400);
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, StatusLineCountsMovesUndosAndHints) {
+    Then({Key(kUp)});
+    ThenExpect([this] { EXPECT_EQ(platform.status, "Level 1 \u00b7 1 move"); });
+    Then({Key('H')});
+    ThenExpect([this] { EXPECT_EQ(platform.status, "Level 1 \u00b7 2 moves \u00b7 1 hint"); });
+    Then({Key(kBackspace), Key('H')});
+    ThenExpect([this] { EXPECT_EQ(platform.status, "Level 1 \u00b7 4 moves \u00b7 2 hints"); });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, MKeyAndMusicItemSwitchTheMusicInEitherState) {
+    ThenMark();
+    Then({Key('M'), Choose(kMusicItem)});
+    ThenExpect([this] {
+        EXPECT_THAT(log,
+                    ElementsAre("PauseMusic", "setMenuItemChecked 61 off", "ResumeMusic", "setMenuItemChecked 61 on"));
+        EXPECT_TRUE(shell.MusicOn());
+    });
+    ThenSolve();
+    ThenMark();
+    Then({Key('M')});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("PauseMusic", "setMenuItemChecked 61 off"));
+        EXPECT_EQ(shell.State(), GameState::Solved);
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, WithoutAnAudioOutputTheMusicSwitchIsOff) {
+    music.output = false;
+    ThenMark();
+    Then({Key('M'), Choose(kMusicItem)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre());
+        EXPECT_FALSE(shell.MusicOn());
+    });
+    RunToClose();
+    const MenuItem& item = platform.menus.at(0).items.at(6);
+    EXPECT_EQ(item.id, kMusicItem);
+    EXPECT_FALSE(item.sensitive);
+    EXPECT_FALSE(item.checked);
+}
+
+TEST_F(GameShellTest, HelpItemsShowHowToPlayAndAboutInEitherState) {
+    ThenMark();
+    Then({Choose(kHowToPlayItem)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("showMessage How to play"));
+        for (const char* key : {"Arrow keys", "Backspace", "Ctrl+Z", "H:", "M:", "F1", "Ctrl+Q", "click the picture"}) {
+            EXPECT_THAT(platform.message, HasSubstr(key));
+        }
+    });
+    ThenSolve();
+    ThenMark();
+    Then({Choose(kAboutItem), Tick()});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("showAbout", "DrawCongratulationFrame")) << "the wobble goes on";
+        const AboutInfo& about = platform.about;
+        EXPECT_EQ(about.name, "Vornexa");
+        EXPECT_EQ(about.version, VORNEXA_VERSION);
+        EXPECT_EQ(about.copyright, "Copyright (c) 2026 The Vornexa developers");
+        std::vector<std::string> groups;
+        for (const auto& [what, names] : about.credits) {
+            groups.push_back(what);
+            EXPECT_THAT(names, ElementsAre("The Vornexa developers")) << what;
+        }
+        EXPECT_THAT(groups, ElementsAre("Authors", "Pictures", "Song \u201cGapwalker\u201d", "Font"));
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, KeyReleasesAfterTheMenuShortcutsChangeNothing) {
+    // F1, Ctrl+Q and Ctrl+Z act as the keys go down; their release then
+    // reaches the canvas as well.
+    ThenMark();
+    Then({Key(0x70), Key('Q'), Key('Z'), Key(0x11)});
+    ThenExpect([this] { EXPECT_THAT(log, ElementsAre()); });
+    RunToClose();
 }
 
 }  // namespace

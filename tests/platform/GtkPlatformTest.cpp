@@ -1,24 +1,36 @@
 #include "WindowFixture.h"
 
+#include <string>
+#include <vector>
+
 namespace vornexa {
 namespace {
 
 using GtkPlatformTest = WindowFixture;
 
-TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsMenuBarAboveTheWholeCanvas) {
+TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsTheWholeCanvasBetweenMenuBarAndStatusBar) {
     EXPECT_FALSE(gtk_window_get_resizable(window));
 
     const int barHeight = gtk_widget_get_allocated_height(menuBar);
+    const int statusHeight = gtk_widget_get_allocated_height(statusBar);
     EXPECT_GT(barHeight, 0);
+    EXPECT_GT(statusHeight, 0);
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
     EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, barHeight + 480);
     GtkAllocation place;
     gtk_widget_get_allocation(canvasWidget, &place);
     EXPECT_EQ(place.y, barHeight);
     EXPECT_EQ(place.width, 640);
     EXPECT_EQ(place.height, 480);
+    // The window grows by the status bar with the margins its theme gives it.
+    gtk_widget_get_allocation(statusBar, &place);
+    EXPECT_GE(place.y, barHeight + 480);
+    EXPECT_LE(place.y + statusHeight, height);
+    EXPECT_LT(height, barHeight + 480 + 2 * statusHeight);
+    RecordProperty("menu_bar_height", barHeight);
+    RecordProperty("status_bar_height", statusHeight);
+    RecordProperty("window_height", height);
 
     GdkRectangle screen;
     gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
@@ -188,33 +200,180 @@ TEST_F(GtkPlatformTest, TimersTickByIdentifierUntilRemoved) {
     EXPECT_EQ(next.id, 7);
 }
 
-TEST_F(GtkPlatformTest, MenuItemsReportTheirIdentifiers) {
-    GList* titles = gtk_container_get_children(GTK_CONTAINER(menuBar));
-    ASSERT_EQ(g_list_length(titles), 1u);
-    GtkMenuItem* game = GTK_MENU_ITEM(titles->data);
+// The entries of a menu bar or a menu, in order; the list is the caller's
+// to free.
+GList* Entries(GtkWidget* shell) { return gtk_container_get_children(GTK_CONTAINER(shell)); }
+
+GtkWidget* SubmenuOf(gpointer item) { return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)); }
+
+TEST_F(GtkPlatformTest, MenuItemsShowTheirMnemonicsAndReportTheirIdentifiers) {
+    GList* titles = Entries(menuBar);
+    ASSERT_EQ(g_list_length(titles), 2u);
+    GtkMenuItem* game = GTK_MENU_ITEM(g_list_nth_data(titles, 0));
+    GtkMenuItem* help = GTK_MENU_ITEM(g_list_nth_data(titles, 1));
     g_list_free(titles);
-    EXPECT_STREQ(gtk_menu_item_get_label(game), "Game");
-    GList* entries = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(game)));
-    ASSERT_EQ(g_list_length(entries), 7u);
+    EXPECT_STREQ(gtk_menu_item_get_label(game), "_Game");
+    EXPECT_TRUE(gtk_menu_item_get_use_underline(game));
+    EXPECT_STREQ(gtk_menu_item_get_label(help), "_Help");
+    GList* entries = Entries(SubmenuOf(game));
+    ASSERT_EQ(g_list_length(entries), 8u);
     GtkMenuItem* range = GTK_MENU_ITEM(g_list_nth_data(entries, 3));
-    EXPECT_STREQ(gtk_menu_item_get_label(range), "31-40");
+    EXPECT_STREQ(gtk_menu_item_get_label(range), "31-_40");
     EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(entries, 5)));
-    GtkMenuItem* quit = GTK_MENU_ITEM(g_list_nth_data(entries, 6));
+    EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(g_list_nth_data(entries, 6)));
+    GtkMenuItem* quit = GTK_MENU_ITEM(g_list_nth_data(entries, 7));
+    EXPECT_STREQ(gtk_menu_item_get_label(quit), "_Quit");
     g_list_free(entries);
-    GList* levels = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(range)));
+    GList* levels = Entries(gtk_menu_item_get_submenu(range));
     ASSERT_EQ(g_list_length(levels), 10u);
     GtkMenuItem* level31 = GTK_MENU_ITEM(levels->data);
     g_list_free(levels);
-    EXPECT_STREQ(gtk_menu_item_get_label(level31), "31");
+    EXPECT_STREQ(gtk_menu_item_get_label(level31), "3_1");
+    GList* helpEntries = Entries(SubmenuOf(help));
+    ASSERT_EQ(g_list_length(helpEntries), 2u);
+    GtkMenuItem* about = GTK_MENU_ITEM(g_list_nth_data(helpEntries, 1));
+    g_list_free(helpEntries);
 
     gtk_menu_item_activate(level31);
     gtk_menu_item_activate(quit);
-    const Event first = Next();
-    const Event second = Next();
-    EXPECT_EQ(first.kind, EventKind::MenuChosen);
-    EXPECT_EQ(first.id, 31);
-    EXPECT_EQ(second.kind, EventKind::MenuChosen);
-    EXPECT_EQ(second.id, 60);
+    gtk_menu_item_activate(about);
+    for (int id : {31, 60, kAboutItem}) {
+        const Event chosen = Next();
+        EXPECT_EQ(chosen.kind, EventKind::MenuChosen);
+        EXPECT_EQ(chosen.id, id);
+    }
+}
+
+TEST_F(GtkPlatformTest, ShortcutsChooseTheirItemsWhenTheKeyGoesDown) {
+    Xdotool("keydown ctrl key q keyup ctrl key F1");
+    std::vector<int> chosen;
+    for (const Event& event : UntilEscape()) {
+        if (event.kind == EventKind::MenuChosen) chosen.push_back(event.id);
+    }
+    EXPECT_EQ(chosen, (std::vector<int>{kQuitItem, kHowToPlayItem}));
+}
+
+TEST_F(GtkPlatformTest, ShortcutsReportAsTheyGoDownWhicheverKeyIsLetGoFirst) {
+    platform.addShortcut(7, Shortcut{'Z', true});
+    // The window takes in new shortcuts when it is next idle.
+    Pump(50);
+    // Control let go before Z, as xdotool and hurried players do; then Z
+    // alone, which is no shortcut.
+    Xdotool("key ctrl+z key z");
+    const std::vector<Event> events = UntilEscape();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].kind, EventKind::ShortcutPressed);
+    EXPECT_EQ(events[0].id, 7);
+    int shortcuts = 0;
+    for (const Event& event : events) shortcuts += event.kind == EventKind::ShortcutPressed ? 1 : 0;
+    EXPECT_EQ(shortcuts, 1) << Describe(events);
+}
+
+TEST_F(GtkPlatformTest, TheMusicItemTicksAsChosenAndAsTheGameSetsIt) {
+    GList* titles = Entries(menuBar);
+    GList* entries = Entries(SubmenuOf(titles->data));
+    GtkCheckMenuItem* music = GTK_CHECK_MENU_ITEM(g_list_nth_data(entries, 6));
+    g_list_free(entries);
+    g_list_free(titles);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(music));
+    EXPECT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(music)));
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(music));
+    const Event chosen = Next();
+    EXPECT_EQ(chosen.kind, EventKind::MenuChosen);
+    EXPECT_EQ(chosen.id, kMusicItem);
+    EXPECT_FALSE(gtk_check_menu_item_get_active(music));
+
+    // The game's own setting is no choice.
+    platform.setMenuItemChecked(kMusicItem, true);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(music));
+    const Event next = Next();
+    EXPECT_EQ(next.kind, EventKind::TimerTick) << "only the watchdog";
+}
+
+TEST_F(GtkPlatformTest, WithoutAudioTheMusicItemIsGreyedOut) {
+    GtkPlatform silent;
+    ASSERT_TRUE(silent.openWindow(640, 480, "Silent"));
+    silent.createCanvas(640, 480);
+    ASSERT_TRUE(silent.buildMenuBar(GameMenus(false)));
+    GtkWidget* bar = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* at = toplevels; at != nullptr; at = at->next) {
+        if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(at->data)), "Silent") != 0) continue;
+        GList* parts = Entries(gtk_bin_get_child(GTK_BIN(at->data)));
+        for (GList* part = parts; part != nullptr; part = part->next) {
+            if (GTK_IS_MENU_BAR(part->data)) bar = GTK_WIDGET(part->data);
+        }
+        g_list_free(parts);
+    }
+    g_list_free(toplevels);
+    ASSERT_NE(bar, nullptr);
+    GList* titles = Entries(bar);
+    GList* entries = Entries(SubmenuOf(titles->data));
+    GtkWidget* music = GTK_WIDGET(g_list_nth_data(entries, 6));
+    g_list_free(entries);
+    g_list_free(titles);
+    EXPECT_FALSE(gtk_widget_is_sensitive(music));
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(music)));
+}
+
+TEST_F(GtkPlatformTest, TheStatusBarShowsTheLatestText) {
+    auto shown = [this] {
+        GList* labels = Entries(gtk_statusbar_get_message_area(GTK_STATUSBAR(statusBar)));
+        std::string text = GTK_IS_LABEL(labels->data) ? gtk_label_get_text(GTK_LABEL(labels->data)) : "";
+        g_list_free(labels);
+        return text;
+    };
+    platform.setStatusText("Level 3 \u00b7 2 moves");
+    EXPECT_EQ(shown(), "Level 3 \u00b7 2 moves");
+    platform.setStatusText("Solved in 9 moves \u00b7 click the picture for level 4");
+    EXPECT_EQ(shown(), "Solved in 9 moves \u00b7 click the picture for level 4");
+}
+
+// The top-level window other than the game's, if there is one.
+GtkWindow* DialogOver(GtkWindow* window) {
+    GtkWindow* dialog = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* at = toplevels; at != nullptr; at = at->next) {
+        if (at->data != window && gtk_widget_get_visible(GTK_WIDGET(at->data))) dialog = GTK_WINDOW(at->data);
+    }
+    g_list_free(toplevels);
+    return dialog;
+}
+
+TEST_F(GtkPlatformTest, DialogsStandModalOverTheWindowUntilAnswered) {
+    platform.showMessage("How to play", "Rebuild the picture", "Arrow keys: slide a block");
+    GtkWindow* message = DialogOver(window);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(GTK_IS_MESSAGE_DIALOG(message));
+    EXPECT_STREQ(gtk_window_get_title(message), "How to play");
+    EXPECT_EQ(gtk_window_get_transient_for(message), window);
+    EXPECT_TRUE(gtk_window_get_modal(message));
+    gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_CLOSE);
+    Pump(50);
+    EXPECT_EQ(DialogOver(window), nullptr);
+
+    platform.showAbout(AboutInfo{"Vornexa",
+                                 "1.0.0",
+                                 "A puzzle",
+                                 "Copyright (c) 2026 The Vornexa developers",
+                                 {{"Authors", {"The Vornexa developers"}}, {"Font", {"The Vornexa developers"}}}});
+    GtkWindow* about = DialogOver(window);
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(GTK_IS_ABOUT_DIALOG(about));
+    GtkAboutDialog* info = GTK_ABOUT_DIALOG(about);
+    EXPECT_STREQ(gtk_about_dialog_get_program_name(info), "Vornexa");
+    EXPECT_STREQ(gtk_about_dialog_get_version(info), "1.0.0");
+    EXPECT_STREQ(gtk_about_dialog_get_copyright(info), "Copyright (c) 2026 The Vornexa developers");
+    EXPECT_EQ(gtk_about_dialog_get_license_type(info), GTK_LICENSE_MIT_X11);
+    const gchar* const* authors = gtk_about_dialog_get_authors(info);
+    ASSERT_NE(authors, nullptr);
+    EXPECT_STREQ(authors[0], "The Vornexa developers");
+    EXPECT_EQ(authors[1], nullptr);
+    EXPECT_TRUE(gtk_window_get_modal(about));
+    gtk_dialog_response(GTK_DIALOG(about), GTK_RESPONSE_DELETE_EVENT);
+    Pump(50);
+    EXPECT_EQ(DialogOver(window), nullptr);
 }
 
 TEST_F(GtkPlatformTest, CloseRequestLeavesTheWindowInPlace) {

@@ -16,7 +16,7 @@ TEST(NoDisplay, WindowCannotOpenAndTheGameExitsWithAReason) {
     unsetenv("WAYLAND_DISPLAY");
     GtkPlatform platform;
     EXPECT_FALSE(platform.openWindow(640, 480, "Vornexa"));
-    EXPECT_FALSE(platform.buildMenuBar(GameMenu()));
+    EXPECT_FALSE(platform.buildMenuBar(GameMenus(true)));
 
     FILE* game = popen((std::string(VORNEXA_GAME_PATH) + " 2>&1").c_str(), "r");
     ASSERT_NE(game, nullptr);

@@ -22,13 +22,14 @@ protected:
     GtkWindow* window = nullptr;
     GtkWidget* canvasWidget = nullptr;
     GtkWidget* menuBar = nullptr;
+    GtkWidget* statusBar = nullptr;
 
     void SetUp() override {
         ASSERT_TRUE(platform.openWindow(640, 480, "Vornexa")) << "no X display";
         canvas = platform.createCanvas(640, 480);
         ASSERT_NE(canvas, nullptr);
         platform.focusCanvas();
-        ASSERT_TRUE(platform.buildMenuBar(GameMenu()));
+        ASSERT_TRUE(platform.buildMenuBar(GameMenus(true)));
         GList* toplevels = gtk_window_list_toplevels();
         for (GList* at = toplevels; at != nullptr; at = at->next) {
             if (GTK_IS_WINDOW(at->data) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(at->data)), "Vornexa") == 0) {
@@ -41,10 +42,12 @@ protected:
         for (GList* at = children; at != nullptr; at = at->next) {
             if (GTK_IS_MENU_BAR(at->data)) menuBar = GTK_WIDGET(at->data);
             if (GTK_IS_DRAWING_AREA(at->data)) canvasWidget = GTK_WIDGET(at->data);
+            if (GTK_IS_STATUSBAR(at->data)) statusBar = GTK_WIDGET(at->data);
         }
         g_list_free(children);
         ASSERT_NE(menuBar, nullptr);
         ASSERT_NE(canvasWidget, nullptr);
+        ASSERT_NE(statusBar, nullptr);
         for (int i = 0; i < 200 && !(gtk_widget_get_mapped(canvasWidget) && gtk_widget_has_focus(canvasWidget)); ++i) {
             Pump(10);
         }
