@@ -83,6 +83,33 @@ class Font:
         return [row[left:left + 32] for row in self.sheet[top:top + 32]]
 
 
+def expected_screen(font, level, target, board, held):
+    """The whole canvas of a level in play as the game must draw it: 640 x 480
+    pixels as bytes, red, green and blue, row by row."""
+    width, height = 640, 480
+    pixels = bytearray(3 * width * height)
+
+    def square(left, top, size, colour):
+        row = bytes(colour) * size
+        for j in range(size):
+            start = 3 * ((top + j) * width + left)
+            pixels[start:start + 3 * size] = row
+
+    for y in range(12):
+        for x in range(12):
+            square(PLAY_ORIGIN[0] + CELL * x, PLAY_ORIGIN[1] + CELL * y, CELL, colour_of_code(board[x][y]))
+            square(TARGET_ORIGIN[0] + CELL * x, TARGET_ORIGIN[1] + CELL * y, CELL, colour_of_code(target[x][y]))
+    for k, code in enumerate(held):
+        square(HELD_ORIGIN[0] + CELL * (k % 2), HELD_ORIGIN[1] + CELL * (k // 2), CELL, colour_of_code(code))
+    for i, char in enumerate("LEVEL:%02d" % level, start=1):
+        for j, line in enumerate(font.cell(char)):
+            for k, colour in enumerate(line):
+                if colour != (0, 0, 0):
+                    start = 3 * (j * width + glyph_x(i) + k)
+                    pixels[start:start + 3] = bytes(colour)
+    return bytes(pixels)
+
+
 def cells_of(hex_board):
     """144 hex digits, row by row, as board[x][y]."""
     return [[int(hex_board[y * 12 + x], 16) for y in range(12)] for x in range(12)]

@@ -14,7 +14,8 @@ import time
 import unittest
 
 from game_driver import Game
-from gamemodel import PLAY_ORIGIN, Font, Tools, blocks_of, colour_of_code, glyph_x, move_gap, sine_table
+from gamemodel import (PLAY_ORIGIN, Font, Tools, blocks_of, colour_of_code, expected_screen, glyph_x, move_gap,
+                       sine_table)
 from xsession import XSession, wait_for
 
 BUILD, SOURCE, ARTIFACTS = sys.argv[1:4]
@@ -25,6 +26,9 @@ FONT = Font(os.path.join(SOURCE, "game", "assets", "font.png"))
 TOOLS = Tools(BUILD)
 SINE = sine_table()
 BLACK = (0, 0, 0)
+RATE = 44100
+# The sound server renders whole buffers of this many samples.
+BUFFER = 11025
 
 
 def caption_shown(canvas, level):
@@ -83,6 +87,27 @@ def uncovered_cells_show(canvas, phase, target):
     return True
 
 
+def stream_start(captured):
+    """Where the song starts in a captured stream: after the server's 22,050
+    zero samples and, as SDL plays its own silence in whole device periods of
+    441 samples while a freshly opened device has not yet been started, a
+    period or two more under load. None when no such start is found."""
+    period = 441
+    extra = next((n for n in range(0, BUFFER, period) if captured[2 * (22050 + n)] | captured[2 * (22050 + n) + 1]), None)
+    if extra is None:
+        return None
+    if extra:
+        print(f"sound: {extra} samples of device silence before the stream", file=sys.stderr)
+    return 2 * (22050 + extra)
+
+
+def rendered_song(samples):
+    """The song as ymtool renders it, looping, in whole server buffers."""
+    buffers = -(-samples // BUFFER)
+    return subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * BUFFER), "-o", "-"],
+                          capture_output=True, check=True).stdout
+
+
 def keeps_invariants(canvas, levels):
     level = next((n for n, target in levels.items() if canvas.shows_target(target)), None)
     if level is None:
@@ -127,6 +152,7 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(title, "Vornexa")
         self.assertEqual(canvas.screenshot.width, 640)
         self.assertGreater(canvas.top, 0, "a menu bar above the canvas")
+        self.assertGreater(canvas.screenshot.height, canvas.top + 480, "a status bar below the canvas")
         self.assertTrue(canvas.shows_target(target, exact=True))
         self.assertTrue(shows_blocks_of(canvas, target, (0, 10)))
         self.assertEqual(canvas.square_colour(PLAY_ORIGIN[0], PLAY_ORIGIN[1] + 160, 32), BLACK, "the gap, bottom-left")
@@ -142,7 +168,50 @@ class Scenarios(unittest.TestCase):
         self.assertTrue(canvas.shows_play(board, exact=True))
         self.assertTrue(canvas.shows_target(target, exact=True))
         self.assertEqual(canvas.held_colours(), codes_to_colours(held))
+        self.assertTrue(canvas.rgb() == expected_screen(FONT, 13, target, board, held),
+                        "the whole canvas, pixel for pixel, between the menu bar and the status bar")
         self.quit(game)
+
+    def test_three_moves_and_three_undos_restore_the_start_pixel_for_pixel(self):
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        start = game.wait_screen(lambda c: caption_shown(c, 13) and c, "LEVEL:13").rgb()
+        moved = board
+        for name in ("Up", "Right", "Up"):
+            moved, gap = move_gap(moved, gap, name)
+        game.key("Up", "Right", "Up")
+        game.wait_screen(lambda c: c.shows_play(moved), "the board after three moves")
+        game.key("BackSpace", "ctrl+z", "BackSpace")
+        game.wait_screen(lambda c: c.rgb() == start, "the starting screen again, pixel for pixel")
+        # Nothing is left to take back.
+        game.key("BackSpace")
+        time.sleep(0.2)
+        self.assertTrue(game.shot().rgb() == start)
+        self.quit(game)
+
+    def solve_by_hints(self, game, target):
+        """Presses H until the wobble starts; checks the completed picture."""
+        for _ in range(60):
+            game.key(*["h"] * 5)
+            canvas = game.shot()
+            phase = wobble_phase(canvas)
+            if phase is not None:
+                break
+        canvas, phase = game.wait_screen(lambda c: (p := wobble_phase(c)) is not None and (c, p), "CONGRATS! wobbling")
+        self.assertTrue(uncovered_cells_show(canvas, phase, target), "the completed picture under the text")
+        game.wait_screen(lambda c: wobble_phase(c) not in (None, phase), "the wobble going on")
+
+    def test_hints_one_after_another_solve_level_one_and_level_fifty(self):
+        game = self.start()
+        self.solve_by_hints(game, TOOLS.target(1))
+        target, _, _, _ = self.load_via_menu(game, 50, 1)
+        self.solve_by_hints(game, target)
+        self.quit(game)
+
+    def test_control_q_quits(self):
+        game = self.start()
+        game.key("ctrl+q")
+        self.assertEqual(game.wait_exit(2), 0)
 
     def test_arrow_keys_move_the_gap(self):
         game = self.start()
@@ -212,28 +281,53 @@ class Scenarios(unittest.TestCase):
         with open(audio, "rb") as f:
             captured = f.read()
         self.assertEqual(len(captured) % 2, 0)
-        # SDL plays its own silence, in whole device periods of 441 samples,
-        # while a freshly opened device has not yet been started; under load
-        # a period or two can slip out before the server's first buffer.
-        period, buffer = 441, 11025
-        extra = next((n for n in range(0, buffer, period) if captured[2 * (22050 + n)] | captured[2 * (22050 + n) + 1]), None)
-        self.assertIsNotNone(extra, "the song follows 22,050 zero samples and at most a few silent device periods")
-        silence = 2 * (22050 + extra)
+        silence = stream_start(captured)
+        self.assertIsNotNone(silence, "the song follows 22,050 zero samples and at most a few silent device periods")
         self.assertEqual(captured[:silence], bytes(silence), "22,050 zero samples first")
         played = len(captured) - silence
-        # The server renders whole buffers of 11,025 samples, and a frame's
-        # registers are written at the request that completes it, so render
-        # in the same requests and compare what was played of them.
-        buffers = -(-played // (2 * buffer))
-        rendered = subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * buffer), "-o", "-"],
-                                  capture_output=True, check=True).stdout[:played]
+        # A frame's registers are written at the request that completes it, so
+        # render in the same requests and compare what was played of them.
+        rendered = rendered_song(played // 2)[:played]
         self.assertEqual(len(rendered), played)
         first_difference = next((i for i in range(0, played, 2)
                                  if captured[silence + i:silence + i + 2] != rendered[i:i + 2]), None)
         self.assertIsNone(first_difference, "the captured stream is the song as ymtool renders it")
         self.assertNotEqual(rendered, bytes(played), "the song is not silent")
-        if extra:
-            print(f"sound: {extra} samples of device silence before the stream", file=sys.stderr)
+
+    def test_m_pauses_the_song_within_two_buffers_and_m_again_goes_on_with_it(self):
+        audio = os.path.join(self.artifacts, "audio.raw")
+        game = self.start(audio_file=audio)
+        size = lambda: os.path.getsize(audio) if os.path.exists(audio) else 0
+        wait_for(lambda: size() >= 2 * 2 * RATE, 10, "two seconds of audio")
+        paused_at = size() // 2
+        game.key("m")
+        wait_for(lambda: size() >= 2 * (paused_at + 2 * RATE), 10, "two more seconds")
+        resumed_at = size() // 2
+        game.key("m")
+        wait_for(lambda: size() >= 2 * (resumed_at + 2 * RATE), 10, "two more seconds after M again")
+        self.quit(game)
+        with open(audio, "rb") as f:
+            captured = f.read()
+        start = stream_start(captured)
+        self.assertIsNotNone(start, "the song starts as usual")
+        # The switch takes effect at the next buffer the server fills: whole
+        # buffers of silence, then the song from where it paused.
+        samples = [captured[i:i + 2] for i in range(start, len(captured) - 1, 2)]
+        zero = b"\0\0"
+        since = max(0, (paused_at - start // 2) // BUFFER * BUFFER)
+        first = next((i for i in range(since, len(samples), BUFFER) if samples[i:i + BUFFER] == [zero] * BUFFER), None)
+        self.assertIsNotNone(first, "a whole buffer of silence after M")
+        last = first
+        while samples[last:last + BUFFER] == [zero] * BUFFER:
+            last += BUFFER
+        latency = (start // 2 + first - paused_at) / RATE
+        self.assertLessEqual(latency, 0.6, "silent within the two queued buffers")
+        self.assertGreater(start // 2 + last, resumed_at, "silent until M again")
+        self.assertLessEqual((start // 2 + last - resumed_at) / RATE, 0.6, "the song back within two buffers")
+        played = b"".join(samples[:first] + samples[last:])
+        song = rendered_song(len(played) // 2)[:len(played)]
+        self.assertEqual(played, song, "the song goes on from where it paused")
+        print(f"music: silent {latency:.3f} s after M, for {(last - first) / RATE:.2f} s", file=sys.stderr)
 
     def test_no_sound_device_plays_silently(self):
         game = self.start(extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
@@ -260,7 +354,7 @@ class Scenarios(unittest.TestCase):
         while time.monotonic() < deadline:
             action = rng.random()
             if action < 0.75:
-                game.key(*rng.choices(["Left", "Right", "Up", "Down", "space", "a"], k=rng.randint(1, 8)))
+                game.key(*rng.choices(["Left", "Right", "Up", "Down", "space", "a", "BackSpace", "m"], k=rng.randint(1, 8)))
             elif action < 0.9:
                 game.click(rng.randrange(640), rng.randrange(480), rng.choice([1, 1, 1, 3]))
             else:
