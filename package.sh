@@ -4,6 +4,6 @@
 # build/release/packages/ (install them with: sudo apt install ./build/release/packages/*.deb).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh dpkg-dev file
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target package

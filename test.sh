@@ -7,7 +7,7 @@
 #   build/fuzz     every parser's fuzzer for a bounded time (FUZZ_SECONDS, default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh --testing
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Installs the packages of scripts/packages.txt that are missing, through sudo
-# when not root. Quick when everything is already there.
+# Installs the Debian packages that are missing, through sudo when not root;
+# quick when everything is already there.
+#   ensure-packages.sh [--testing] [PACKAGE...]
+# installs those of packages.txt (building and playing), with --testing
+# those of packages-testing.txt too, and any PACKAGE named.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+lists=("$here/packages.txt")
+extra=()
+for argument in "$@"; do
+  case "$argument" in
+    --testing) lists+=("$here/packages-testing.txt") ;;
+    -*) echo "ensure-packages.sh: unknown option $argument" >&2; exit 2 ;;
+    *) extra+=("$argument") ;;
+  esac
+done
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
+wanted+=("${extra[@]}")
 missing=()
 for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
