@@ -53,15 +53,7 @@ bool OddArrangement(const BlockPuzzle& puzzle, int end) {
             }
         }
     }
-    std::array<bool, kPuzzlePlaces> seen{};
-    int transpositions = 0;
-    for (int p = 0; p < kPuzzlePlaces; ++p) {
-        for (int q = p; !seen[q]; q = homeAt[q]) {
-            seen[q] = true;
-            if (homeAt[q] != p) ++transpositions;
-        }
-    }
-    return transpositions % 2 != 0;
+    return OddPermutation(homeAt);
 }
 
 }  // namespace
@@ -114,6 +106,19 @@ bool Solved(const BlockPuzzle& puzzle) {
         if (p != puzzle.gap && puzzle.typeAt[p] != puzzle.wanted[p]) return false;
     }
     return true;
+}
+
+bool OddPermutation(const std::array<int, kPuzzlePlaces>& image) {
+    std::array<bool, kPuzzlePlaces> seen{};
+    int transpositions = 0;
+    for (int p = 0; p < kPuzzlePlaces; ++p) {
+        // A cycle of n places takes n - 1 exchanges.
+        for (int q = p; !seen[q]; q = image[q]) {
+            seen[q] = true;
+            if (image[q] != p) ++transpositions;
+        }
+    }
+    return transpositions % 2 != 0;
 }
 
 const Neighbourhood& NeighboursOf(int place) { return NeighbourTable()[place]; }

@@ -43,6 +43,9 @@ bool Solvable(const BlockPuzzle& puzzle);
 // held block fits the gap.
 bool Solved(const BlockPuzzle& puzzle);
 
+// Whether the permutation of the places (place p goes to image[p]) is odd.
+bool OddPermutation(const std::array<int, kPuzzlePlaces>& image);
+
 struct Neighbourhood {
     int count = 0;
     std::array<uint8_t, 4> places{};

@@ -301,15 +301,7 @@ std::optional<Choice> AssignHomes(const Puzzle& puzzle, int end) {
     // lies there; each move flips it and the gap's distance to its home.
     std::array<int, kPlaces> homeAt{};
     for (int p = 0; p < kPlaces; ++p) homeAt[p] = puzzle.tileAt[p] == kNoTile ? end : homeOf[puzzle.tileAt[p]];
-    std::array<bool, kPlaces> seen{};
-    int transpositions = 0;
-    for (int p = 0; p < kPlaces; ++p) {
-        for (int q = p; !seen[q]; q = homeAt[q]) {
-            seen[q] = true;
-            if (homeAt[q] != p) ++transpositions;
-        }
-    }
-    if ((transpositions + PlaceDistance(puzzle.gap, end)) % 2 != 0) {
+    if (OddPermutation(homeAt) != (PlaceDistance(puzzle.gap, end) % 2 != 0)) {
         bool fixed = false;
         for (int a = 0; a < static_cast<int>(homeOf.size()) && !fixed; ++a) {
             for (int b = a + 1; b < static_cast<int>(homeOf.size()) && !fixed; ++b) {
