@@ -143,8 +143,8 @@ void GameShell::ForgetPlay() {
     hint_.Forget();
 }
 
-bool GameShell::Move(Direction direction, MoveKind kind) {
-    if (!board_.MoveGap(direction)) return false;
+void GameShell::Move(Direction direction, MoveKind kind) {
+    if (!board_.MoveGap(direction)) return;
     // An undo is a move the other way: it counts, and it may solve.
     ++moves_;
     if (kind == MoveKind::Hinted) ++hints_;
@@ -154,7 +154,6 @@ bool GameShell::Move(Direction direction, MoveKind kind) {
         gameState_ = GameState::Solved;
     }
     Show();
-    return true;
 }
 
 void GameShell::Undo() {

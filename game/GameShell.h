@@ -49,8 +49,8 @@ private:
     void NextLevel();
     // A new level starts with no moves, hints or history.
     void ForgetPlay();
-    // Whether a block moved.
-    bool Move(Direction direction, MoveKind kind);
+    // A move that hits the edge of the board does nothing.
+    void Move(Direction direction, MoveKind kind);
     void Undo();
     void Hint();
     void SwitchMusic();

@@ -245,7 +245,15 @@ void GtkPlatform::showAbout(const AboutInfo& about) {
     gtk_about_dialog_set_comments(info, about.comments.c_str());
     gtk_about_dialog_set_copyright(info, about.copyright.c_str());
     gtk_about_dialog_set_license_type(info, GTK_LICENSE_MIT_X11);
-    if (GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window_))) gtk_about_dialog_set_logo(info, icon);
+    // The logo: the largest of the window's icons up to 128 pixels.
+    GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window_));
+    GdkPixbuf* logo = nullptr;
+    for (GList* at = icons; at != nullptr; at = at->next) {
+        const int size = gdk_pixbuf_get_width(GDK_PIXBUF(at->data));
+        if (size <= 128 && (logo == nullptr || size > gdk_pixbuf_get_width(logo))) logo = GDK_PIXBUF(at->data);
+    }
+    if (logo != nullptr) gtk_about_dialog_set_logo(info, logo);
+    g_list_free(icons);
     for (std::size_t group = 0; group < about.credits.size(); ++group) {
         std::vector<const gchar*> names;
         for (const std::string& name : about.credits[group].second) names.push_back(name.c_str());

@@ -103,7 +103,7 @@ private:
 };
 
 // The Windows virtual-key code of a GDK key, 0 for keys the game has no code
-// for; and the GDK key of a code.
+// for; and the GDK key of the code of a letter, digit or function key.
 int VirtualKeyOf(guint keyval);
 guint KeyvalOf(int virtualKey);
 

@@ -206,6 +206,16 @@ GList* Entries(GtkWidget* shell) { return gtk_container_get_children(GTK_CONTAIN
 
 GtkWidget* SubmenuOf(gpointer item) { return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)); }
 
+// "Music", the seventh entry of the first menu.
+GtkWidget* MusicItemOf(GtkWidget* menuBar) {
+    GList* titles = Entries(menuBar);
+    GList* entries = Entries(SubmenuOf(titles->data));
+    GtkWidget* music = GTK_WIDGET(g_list_nth_data(entries, 6));
+    g_list_free(entries);
+    g_list_free(titles);
+    return music;
+}
+
 TEST_F(GtkPlatformTest, MenuItemsShowTheirMnemonicsAndReportTheirIdentifiers) {
     GList* titles = Entries(menuBar);
     ASSERT_EQ(g_list_length(titles), 2u);
@@ -270,11 +280,7 @@ TEST_F(GtkPlatformTest, ShortcutsReportAsTheyGoDownWhicheverKeyIsLetGoFirst) {
 }
 
 TEST_F(GtkPlatformTest, TheMusicItemTicksAsChosenAndAsTheGameSetsIt) {
-    GList* titles = Entries(menuBar);
-    GList* entries = Entries(SubmenuOf(titles->data));
-    GtkCheckMenuItem* music = GTK_CHECK_MENU_ITEM(g_list_nth_data(entries, 6));
-    g_list_free(entries);
-    g_list_free(titles);
+    GtkCheckMenuItem* music = GTK_CHECK_MENU_ITEM(MusicItemOf(menuBar));
     EXPECT_TRUE(gtk_check_menu_item_get_active(music));
     EXPECT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(music)));
 
@@ -308,11 +314,7 @@ TEST_F(GtkPlatformTest, WithoutAudioTheMusicItemIsGreyedOut) {
     }
     g_list_free(toplevels);
     ASSERT_NE(bar, nullptr);
-    GList* titles = Entries(bar);
-    GList* entries = Entries(SubmenuOf(titles->data));
-    GtkWidget* music = GTK_WIDGET(g_list_nth_data(entries, 6));
-    g_list_free(entries);
-    g_list_free(titles);
+    GtkWidget* music = MusicItemOf(bar);
     EXPECT_FALSE(gtk_widget_is_sensitive(music));
     EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(music)));
 }
@@ -366,6 +368,9 @@ TEST_F(GtkPlatformTest, DialogsStandModalOverTheWindowUntilAnswered) {
     EXPECT_STREQ(gtk_about_dialog_get_version(info), "1.0.0");
     EXPECT_STREQ(gtk_about_dialog_get_copyright(info), "Copyright (c) 2026 The Vornexa developers");
     EXPECT_EQ(gtk_about_dialog_get_license_type(info), GTK_LICENSE_MIT_X11);
+    GdkPixbuf* logo = gtk_about_dialog_get_logo(info);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(logo), 128) << "the largest icon up to 128 pixels";
     const gchar* const* authors = gtk_about_dialog_get_authors(info);
     ASSERT_NE(authors, nullptr);
     EXPECT_STREQ(authors[0], "The Vornexa developers");
