@@ -1,8 +1,12 @@
 """Prints the game's figures under Xvfb: time from process start to the first
-complete screen, resident memory, and CPU use while idle and while the
-congratulation text wobbles.
+complete screen, resident memory, and CPU use while idle (with the music
+playing, after M, and without a sound device) and while the congratulation
+text wobbles.
 
-    python3 measure_game.py BUILD_DIR SOURCE_DIR [RUNS]
+    python3 measure_game.py BUILD_DIR SOURCE_DIR [ARTIFACT_DIR]
+
+RUNS (default 9) start-ups are timed; IDLE_SECONDS (default 10) each CPU
+share is measured over.
 """
 
 import os
@@ -41,6 +45,7 @@ def cpu_share(pid, seconds):
 
 def main():
     runs = int(os.environ.get("RUNS", "9"))
+    idle = float(os.environ.get("IDLE_SECONDS", "10"))
     artifacts = sys.argv[3]
     starts = []
     for _ in range(runs):
@@ -61,15 +66,26 @@ def main():
         game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
         pid = game.process.pid
         print(f"resident memory after start-up: {resident_mib(pid):.1f} MiB")
-        print(f"CPU while idle (music playing): {cpu_share(pid, 10):.2f} % of one core")
+        print(f"CPU while idle (music playing): {cpu_share(pid, idle):.2f} % of one core")
+        game.key("m")
+        print(f"CPU while idle after M (music off where M switches it): {cpu_share(pid, idle):.2f} % of one core")
+        game.key("m")
         target, board, gap, held = test_game.TOOLS.predict(2, 1)
         game.choose_level(2)
         game.wait_screen(lambda c: c.shows_play(board), "level 2")
         moves = test_game.TOOLS.solve(2, board, held)
         game.key(*moves)
         game.wait_screen(lambda c: test_game.wobble_phase(c) is not None, "the wobble")
-        print(f"CPU while the text wobbles: {cpu_share(pid, 10):.2f} % of one core")
+        print(f"CPU while the text wobbles: {cpu_share(pid, idle):.2f} % of one core")
         print(f"resident memory while wobbling: {resident_mib(pid):.1f} MiB")
+        game.quit_from_menu()
+        game.wait_exit(2)
+
+    with XSession(artifacts) as session:
+        # Without a sound device only the game's own wake-ups are left.
+        game = Game(session, test_game.GAME, artifacts, "measure", extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
+        game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
+        print(f"CPU while idle without a sound device: {cpu_share(game.process.pid, idle):.2f} % of one core")
         game.quit_from_menu()
         game.wait_exit(2)
 
