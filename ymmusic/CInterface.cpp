@@ -93,6 +93,17 @@ YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on) {
     return on;
 }
 
+YMMUSIC_API YmBool ymMusicSetQuality(YmMusic* music, YmS32 quality) {
+    if (quality != YM_QUALITY_EXACT && quality != YM_QUALITY_BANDLIMITED) return 0;
+    // Built here rather than on the audio thread at the first band-limited block.
+    if (quality == YM_QUALITY_BANDLIMITED) {
+        BandLimitedSynth::toneTable();
+        BandLimitedSynth::shortTable();
+    }
+    music->chip.bandLimitedOn.store(quality == YM_QUALITY_BANDLIMITED ? 1 : 0, relaxed);
+    return 1;
+}
+
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg) {
     Guard guard(music->renderLock);
     return music->chip.getRegister(reg);

@@ -1,22 +1,17 @@
 #include "Ym2149Emulator.h"
+#include "Ym2149Tables.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace {
+using namespace ym2149;
 
-// Output level of each 4-bit volume: a logarithmic curve divided by 3, so that
-// three voices at full level sum to 32,766.
-constexpr int32_t kLevelTable[16] = {
-    62 / 3,   161 / 3,  265 / 3,  377 / 3,  580 / 3,  774 / 3,   1155 / 3,  1575 / 3,
-    2260 / 3, 3088 / 3, 4570 / 3, 6233 / 3, 9330 / 3, 13187 / 3, 21220 / 3, 32767 / 3,
-};
+namespace {
 
 // Each envelope shape as four 16-level ramps, each a (start, end) pair of
 // 0 (level 0) or 1 (level 15).
@@ -29,39 +24,7 @@ constexpr uint8_t kEnvelopeShapeTable[16][4][2] = {
     {{0, 1}, {0, 0}, {0, 0}, {0, 0}},
 };
 
-constexpr uint32_t kMaskOff = 0xFFFFu;
 constexpr int32_t kBlock = 256;
-
-// Taylor series of cos(x) for x in [-pi, pi]; 30 terms are exact to double
-// precision there.
-constexpr double cosine(double x) {
-    double term = 1.0;
-    double sum = 1.0;
-    for (int k = 1; k <= 30; ++k) {
-        term *= -x * x / ((2.0 * k - 1.0) * (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-// Sinus-SID levels: for a peak level l and a phase p (64 steps per cycle),
-// the register level l * (1 - cos(2 pi p / 64)) / 2, rounded; 0 at phase 0.
-struct SinusLevels {
-    uint8_t level[16][64];
-};
-
-constexpr SinusLevels makeSinusLevels() {
-    SinusLevels table{};
-    for (int p = 0; p < 64; ++p) {
-        double phase = 2.0 * std::numbers::pi * p / 64.0;
-        if (phase > std::numbers::pi) phase -= 2.0 * std::numbers::pi;
-        const int shape = static_cast<int>(256.0 * (1.0 - cosine(phase)) / 2.0 + 0.5);
-        for (int l = 0; l < 16; ++l) table.level[l][p] = static_cast<uint8_t>((l * shape + 128) >> 8);
-    }
-    return table;
-}
-
-constexpr SinusLevels kSinusLevels = makeSinusLevels();
 
 constexpr int32_t kRunGroup = 16;
 
@@ -135,6 +98,11 @@ void Ym2149Emulator::reset() {
     for (auto& fx : voiceEffects) fx = VoiceEffect{};
     cancelSyncBuzzer();
     filterHistory[0] = filterHistory[1] = 0;
+    synth.clear();
+    outputMode = OutputMode::Exact;
+    fadePosition = 0;
+    freshStart = true;
+    for (uint32_t& level : synthLevel) level = 0;
 }
 
 void Ym2149Emulator::setClock(uint32_t hz) { chipClock = hz; }
@@ -584,6 +552,15 @@ void Ym2149Emulator::filterToOutput(const int32_t* mix, int16_t* out, int32_t co
 void Ym2149Emulator::render(int16_t* buffer, int32_t count) {
     if (count <= 0) return;
     const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+    if (outputMode != OutputMode::Exact || bandLimitedOn.load(std::memory_order_relaxed) != 0) {
+        renderBandLimited(buffer, count, lowpass);
+        return;
+    }
+    renderExact(buffer, count, lowpass);
+}
+
+void Ym2149Emulator::renderExact(int16_t* buffer, int32_t count, bool lowpass) {
+    freshStart = false;
     int32_t mix[kBlock];
     while (count > 0) {
         const int32_t n = count < kBlock ? count : kBlock;

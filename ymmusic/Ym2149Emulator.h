@@ -1,8 +1,12 @@
 // Software model of the YM2149 / AY-3-8910 sound chip with the effect voices
 // of YM5/YM6 songs (digidrums, timer SID, sinus SID, sync-buzzer), followed
-// by DC removal and an optional three-tap low-pass. A plain value type: no
-// heap memory, no locks.
+// by DC removal and an optional three-tap low-pass. It renders either the
+// model's value at each output sample (exact, the default) or, on request,
+// the band-limited output of the same voices (Ym2149BandLimited.cpp). A
+// plain value type: no heap memory, no locks.
 #pragma once
+
+#include "BandLimitedSynth.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +20,11 @@ public:
     void setRegister(int32_t reg, int32_t value);
     int32_t getRegister(int32_t reg) const;
     void render(int16_t* buffer, int32_t count);
+    // Runs the band-limited renderer but writes the exact output rebuilt
+    // from its level changes, each at the first sample that sees it: the
+    // exact renderer's output, sample for sample, while both step the same
+    // state. For tests.
+    void renderFromSteps(int16_t* buffer, int32_t count);
 
     void triggerDrum(int voice, const uint8_t* samples, uint32_t size, uint32_t frequencyHz);
     void triggerTimerSid(int voice, uint32_t frequencyHz, int32_t level);
@@ -29,6 +38,9 @@ public:
 
     // Written from the controlling thread while another thread renders.
     std::atomic<int32_t> lowpassOn{1};
+    // Nonzero for band-limited output. A change made while a song plays
+    // crossfades between the two outputs over a few milliseconds.
+    std::atomic<int32_t> bandLimitedOn{0};
 
     static constexpr int kRegisterCount = 14;
     static constexpr int kDcRingSize = 512;
@@ -86,6 +98,22 @@ private:
     void mixPlain(int32_t* mix, int32_t count);
     void mixWithEffects(int32_t* mix, int32_t count);
     void filterToOutput(const int32_t* mix, int16_t* out, int32_t count, bool lowpass);
+    void renderExact(int16_t* buffer, int32_t count, bool lowpass);
+
+    // The band-limited renderer (Ym2149BandLimited.cpp).
+    enum class OutputMode : int32_t { Exact, BandLimited, FadingToBandLimited, FadingToExact };
+    struct EventList;
+    void renderBandLimited(int16_t* buffer, int32_t count, bool lowpass);
+    int32_t bandLimitedBlockLength(int32_t count) const;
+    void synthesizeBlock(int32_t count, bool starting);
+    bool startBandLimited();
+    void noiseEvents(int32_t count, bool wanted, EventList& events);
+    void envelopeEvents(int32_t count, bool wanted, EventList& events);
+    void envelopeEventsWithBuzzer(int32_t count, bool wanted, EventList& events);
+    const EventList& levelEvents(int voice, const EventList& envelope, int32_t count, EventList& own);
+    void drumEvents(int voice, int32_t count, EventList& own);
+    int32_t emitVoice(int voice, int32_t count, const EventList& noise, const EventList& level, bool starting);
+    void crossfade(const int16_t* exact, const int16_t* bandLimited, int16_t* out, int32_t count);
 
     DcRemover dcRemover{};
     uint32_t sampleRate{};
@@ -113,4 +141,12 @@ private:
     uint32_t buzzerAccumulator{};
     int32_t filterHistory[2]{};
     uint32_t voiceGate[3]{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // all ones or zero, per voice
+
+    BandLimitedSynth synth;
+    OutputMode outputMode = OutputMode::Exact;
+    int32_t fadePosition = 0;
+    // Set by reset until the first render: a band-limited start needs no fade.
+    bool freshStart = true;
+    // Each voice's level as the synthesizer has it.
+    uint32_t synthLevel[3]{};
 };

@@ -30,6 +30,7 @@ ymMusicGetInfo
 ymMusicCompute
 ymMusicSetLoopMode
 ymMusicSetLowpassFiler
+ymMusicSetQuality
 ymMusicGetRegister
 ymMusicPlay
 ymMusicPause

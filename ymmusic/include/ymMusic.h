@@ -128,6 +128,37 @@ YMMUSIC_API YmBool ymMusicCompute(YmMusic* music, YmS16* buffer, YmS32 count);
 
 YMMUSIC_API YmBool ymMusicSetLoopMode(YmMusic* music, YmBool loop);
 YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
+
+/* Output quality, for ymMusicSetQuality. */
+#define YM_QUALITY_EXACT 0
+#define YM_QUALITY_BANDLIMITED 1
+
+/* Chooses how the chip's output becomes samples; returns 1 for
+ * YM_QUALITY_EXACT or YM_QUALITY_BANDLIMITED and 0, leaving the setting as it
+ * was, for any other value. What plays (notes, effects, timing, seek,
+ * position, loop and end) is the same in both.
+ *
+ * YM_QUALITY_EXACT, the default: the chip model's value at each output
+ * sample, bit for bit as always. Every edge lands on the sample grid, so high
+ * notes carry aliased, out-of-tune tones.
+ *
+ * YM_QUALITY_BANDLIMITED: every change of the chip's output is placed at its
+ * exact time between samples as a band-limited step (no aliased spur above
+ * -85 dBc for tones up to 16 kHz), then the same DC removal follows. The
+ * output lags the exact mode's by 0.36 ms; overshoot at the steps is clipped
+ * to the 16-bit range. Digi-mix and tracker songs get band-limited
+ * interpolation of their samples in place of linear interpolation and
+ * sample-and-hold. It costs about twice the exact mode's time.
+ *
+ * The low-pass filter (ymMusicSetLowpassFiler) works in both modes: the same
+ * three-tap filter (1/4, 1/2, 1/4, about -3 dB at 8 kHz) follows the DC
+ * removal; in band-limited mode it shapes tone colour only, as there is no
+ * aliasing left for it to soften.
+ *
+ * May be called at any time from any thread, also while the sound server
+ * streams the object; a change mid-song crossfades between the two outputs
+ * over 6 ms, without a click. The setting stays across loads. */
+YMMUSIC_API YmBool ymMusicSetQuality(YmMusic* music, YmS32 quality);
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
 
 /* Chooses the voices that sound: bit 0, 1, 2 for the chip's voices A, B, C;

@@ -1,0 +1,267 @@
+#include "BandLimitedSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A kernel: a sinc with its cutoff at 0.45 of the sample rate (19.8 kHz at
+// 44,100 Hz) under a Kaiser window, over 2 * halfWidth taps. The tone
+// kernel's stopband (more than 99 dB down) starts at 0.55 of the rate, so
+// whatever folds back below 20 kHz comes from above 24.1 kHz and is that far
+// down; its passband is flat to about 15.5 kHz. The short kernel trades that
+// for half the taps: 70 dB from 0.59 of the rate, flat to 13.5 kHz.
+struct KernelShape {
+    int32_t halfWidth;
+    double beta;
+};
+constexpr double kCutoff = 0.45;
+constexpr KernelShape kToneShape = {BandLimitedSynth::kDelay, 10.0};
+constexpr KernelShape kShortShape = {BandLimitedSynth::kDelay / 2, 7.0};
+
+constexpr int32_t kDelay = BandLimitedSynth::kDelay;
+constexpr int32_t kPhases = BandLimitedSynth::kPhases;
+
+double besselI0(double x) {
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k < 60 && term > 1e-17 * sum; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+// The windowed sinc at x samples from its centre.
+double impulse(const KernelShape& shape, double x) {
+    const double u = x / shape.halfWidth;
+    if (u <= -1.0 || u >= 1.0) return 0.0;
+    const double sinc = x == 0.0 ? 2.0 * kCutoff : std::sin(2.0 * M_PI * kCutoff * x) / (M_PI * x);
+    return sinc * besselI0(shape.beta * std::sqrt(1.0 - u * u)) / besselI0(shape.beta);
+}
+
+// The step response on a grid of 1/kPhases samples from -halfWidth to
+// halfWidth + 1, by Simpson's rule on each grid interval, scaled to end at
+// exactly 1 where the kernel ends.
+std::vector<double> stepResponse(const KernelShape& shape) {
+    const int32_t end = 2 * shape.halfWidth * kPhases;
+    const double h = 1.0 / kPhases;
+    const auto at = [&](double x) { return impulse(shape, x); };
+    std::vector<double> step(static_cast<std::size_t>(end + kPhases + 1), 1.0);
+    double sum = 0.0;
+    step[0] = 0.0;
+    for (int32_t q = 1; q < end; ++q) {
+        const double x = -shape.halfWidth + (q - 1) * h;
+        sum += h / 6.0 * (at(x) + 4.0 * at(x + h / 2) + at(x + h));
+        step[static_cast<std::size_t>(q)] = sum;
+    }
+    const double total = sum + h / 6.0 * (at(shape.halfWidth - h) + 4.0 * at(shape.halfWidth - h / 2));
+    for (int32_t q = 1; q < end; ++q) step[static_cast<std::size_t>(q)] /= total;
+    return step;
+}
+
+// Row r is the step r / kPhases of a sample before the first sample that
+// sees it; tap m sits m - (halfWidth - kDelay) samples after that sample,
+// and the hard part (the whole step) kDelay samples after it.
+template <int32_t Taps>
+BandLimitedSynth::StepTable<Taps> buildStepTable(const KernelShape& shape) {
+    const std::vector<double> step = stepResponse(shape);
+    BandLimitedSynth::StepTable<Taps> table{};
+    for (int32_t r = 0; r <= kPhases; ++r) {
+        for (int32_t m = 0; m < Taps; ++m) {
+            const double band = step[static_cast<std::size_t>(m * kPhases + r)];
+            table.rows[r][m] = static_cast<float>(band - (m >= shape.halfWidth ? 1.0 : 0.0));
+        }
+    }
+    return table;
+}
+
+using Float8 = float __attribute__((vector_size(32)));
+
+// Adds delta times the residual at each step's position into Taps floats of
+// the residual buffer, from `offset` samples after the step's first sample.
+template <int32_t Taps>
+inline __attribute__((always_inline)) void addKernelsOf(float* residual, const BandLimitedSynth::StepTable<Taps>& table,
+                                                        const BandLimitedSynth::Pending& steps, int32_t offset) {
+    for (int32_t e = 0; e < steps.count; ++e) {
+        const int32_t row = static_cast<int32_t>(steps.position[e]);
+        const float frac = steps.position[e] - static_cast<float>(row);
+        const float* before = table.rows[row];
+        const float* after = table.rows[row + 1];
+        float* out = residual + steps.index[e] + offset;
+        const float d = steps.delta[e];
+        const float df = d * frac;
+        for (int32_t m = 0; m < Taps; m += 8) {
+            Float8 a, b, r;
+            std::memcpy(&a, before + m, sizeof a);
+            std::memcpy(&b, after + m, sizeof b);
+            std::memcpy(&r, out + m, sizeof r);
+            r += d * a + df * (b - a);
+            std::memcpy(out + m, &r, sizeof r);
+        }
+    }
+}
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void addKernels(float* residual,
+                                                                            const BandLimitedSynth::Pending* pending) {
+    addKernelsOf(residual, BandLimitedSynth::toneTable(), pending[BandLimitedSynth::ToneKernel], 0);
+    addKernelsOf(residual, BandLimitedSynth::shortTable(), pending[BandLimitedSynth::ShortKernel],
+                 kDelay - kShortShape.halfWidth);
+}
+
+}  // namespace
+
+const BandLimitedSynth::StepTable<BandLimitedSynth::kToneTaps>& BandLimitedSynth::toneTable() {
+    static const StepTable<kToneTaps> table = buildStepTable<kToneTaps>(kToneShape);
+    return table;
+}
+
+const BandLimitedSynth::StepTable<BandLimitedSynth::kShortTaps>& BandLimitedSynth::shortTable() {
+    static const StepTable<kShortTaps> table = buildStepTable<kShortTaps>(kShortShape);
+    return table;
+}
+
+void BandLimitedSynth::clear() {
+    std::memset(residual, 0, sizeof residual);
+    std::memset(hard, 0, sizeof hard);
+    pending[0].count = pending[1].count = 0;
+    hardLevel = 0;
+    std::memset(dcRing, 0, sizeof dcRing);
+    dcIndex = 0;
+    dcSum = 0;
+    lowpassHistory[0] = lowpassHistory[1] = 0.0f;
+}
+
+void BandLimitedSynth::continueFrom(const int32_t* ring, uint32_t index, const int32_t* history) {
+    clear();
+    for (int32_t k = 0; k < kDcRingSize; ++k) {
+        dcRing[k] = ring[k] * kRingScale;
+        dcSum += dcRing[k];
+    }
+    dcIndex = index % kDcRingSize;
+    lowpassHistory[0] = static_cast<float>(history[0]);
+    lowpassHistory[1] = static_cast<float>(history[1]);
+}
+
+void BandLimitedSynth::handOver(int32_t* ring, uint32_t& index, int32_t& sum, int32_t* history) const {
+    sum = 0;
+    for (int32_t k = 0; k < kDcRingSize; ++k) {
+        const int32_t level = (dcRing[k] + kRingScale / 2) / kRingScale;
+        ring[k] = level < 0 ? 0 : level;
+        sum += ring[k];
+    }
+    index = dcIndex;
+    history[0] = static_cast<int32_t>(std::lround(lowpassHistory[0]));
+    history[1] = static_cast<int32_t>(std::lround(lowpassHistory[1]));
+}
+
+void BandLimitedSynth::applyPending() {
+    addKernels(residual, pending);
+    pending[0].count = pending[1].count = 0;
+}
+
+void BandLimitedSynth::exactMix(int32_t* mix, int32_t n) const {
+    int32_t level = hardLevel;
+    for (int32_t k = 0; k < kDelay; ++k) level += hard[k];
+    for (int32_t k = 0; k < n; ++k) {
+        level += hard[k + kDelay];
+        mix[k] = level;
+    }
+}
+
+// Per sample: the level is the running sum of the hard steps plus the
+// residual; the DC removal subtracts the mean of the last 512 levels; the
+// low-pass weighs the previous corrected level 1/2 and the current and the
+// one before it 1/4 each; the result is rounded to nearest and clipped.
+void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass) {
+    applyPending();
+    constexpr float kMeanScale = 1.0f / (kDcRingSize * kRingScale);
+    int32_t level = hardLevel;
+    int32_t sum = dcSum;
+    uint32_t index = dcIndex;
+    float h1 = lowpassHistory[0];
+    float h2 = lowpassHistory[1];
+    int32_t k = 0;
+    while (k < n) {
+        const int32_t segmentEnd = k + std::min<int32_t>(n - k, static_cast<int32_t>(kDcRingSize - index));
+#if defined(__SSE2__)
+        // Four samples at a time, with prefix sums for the two running sums
+        // and the low-pass reading the corrected levels across vectors.
+        if (k + 4 <= segmentEnd) {
+            __m128i levelCarry = _mm_set1_epi32(level);
+            __m128i sumCarry = _mm_set1_epi32(sum);
+            __m128 previous = _mm_set_ps(h1, h2, 0.0f, 0.0f);
+            const __m128 scale = _mm_set1_ps(static_cast<float>(kRingScale));
+            const __m128 meanScale = _mm_set1_ps(kMeanScale);
+            const __m128 half = _mm_set1_ps(0.5f);
+            const __m128 quarter = _mm_set1_ps(0.25f);
+            for (; k + 4 <= segmentEnd; k += 4, index += 4) {
+                __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hard + k));
+                steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 4));
+                steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 8));
+                const __m128i levels = _mm_add_epi32(levelCarry, steps);
+                levelCarry = _mm_shuffle_epi32(levels, _MM_SHUFFLE(3, 3, 3, 3));
+                const __m128 y = _mm_add_ps(_mm_cvtepi32_ps(levels), _mm_loadu_ps(residual + k));
+                const __m128i scaled = _mm_cvtps_epi32(_mm_mul_ps(y, scale));
+                __m128i* slot = reinterpret_cast<__m128i*>(dcRing + index);
+                __m128i delta = _mm_sub_epi32(scaled, _mm_loadu_si128(slot));
+                _mm_storeu_si128(slot, scaled);
+                delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 4));
+                delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 8));
+                const __m128i sums = _mm_add_epi32(sumCarry, delta);
+                sumCarry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+                const __m128 corrected = _mm_sub_ps(y, _mm_mul_ps(_mm_cvtepi32_ps(sums), meanScale));
+                __m128 v = corrected;
+                if (lowpass) {
+                    const __m128i c = _mm_castps_si128(corrected);
+                    const __m128i p = _mm_castps_si128(previous);
+                    const __m128 back1 = _mm_castsi128_ps(_mm_or_si128(_mm_slli_si128(c, 4), _mm_srli_si128(p, 12)));
+                    const __m128 back2 = _mm_castsi128_ps(_mm_or_si128(_mm_slli_si128(c, 8), _mm_srli_si128(p, 8)));
+                    v = _mm_add_ps(_mm_mul_ps(back1, half), _mm_mul_ps(_mm_add_ps(corrected, back2), quarter));
+                    previous = corrected;
+                }
+                const __m128i rounded = _mm_cvtps_epi32(v);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(rounded, rounded));
+            }
+            level = _mm_cvtsi128_si32(levelCarry);
+            sum = _mm_cvtsi128_si32(sumCarry);
+            if (lowpass) {
+                h1 = _mm_cvtss_f32(_mm_shuffle_ps(previous, previous, _MM_SHUFFLE(3, 3, 3, 3)));
+                h2 = _mm_cvtss_f32(_mm_shuffle_ps(previous, previous, _MM_SHUFFLE(2, 2, 2, 2)));
+            }
+        }
+#endif
+        for (; k < segmentEnd; ++k, ++index) {
+            level += hard[k];
+            const float y = static_cast<float>(level) + residual[k];
+            const auto scaled = static_cast<int32_t>(std::lrint(y * kRingScale));
+            sum += scaled - dcRing[index];
+            dcRing[index] = scaled;
+            const float corrected = y - static_cast<float>(sum) * kMeanScale;
+            float v = corrected;
+            if (lowpass) {
+                v = 0.5f * h1 + 0.25f * (corrected + h2);
+                h2 = h1;
+                h1 = corrected;
+            }
+            const auto rounded = static_cast<int32_t>(std::lrint(v));
+            out[k] = static_cast<int16_t>(rounded < -32768 ? -32768 : rounded > 32767 ? 32767 : rounded);
+        }
+        index &= kDcRingSize - 1;
+    }
+    hardLevel = level;
+    dcSum = sum;
+    dcIndex = index;
+    lowpassHistory[0] = h1;
+    lowpassHistory[1] = h2;
+    std::memmove(residual, residual + n, sizeof(float) * kToneTaps);
+    std::memset(residual + kToneTaps, 0, sizeof(float) * static_cast<std::size_t>(n));
+    std::memmove(hard, hard + n, sizeof(int32_t) * kToneTaps);
+    std::memset(hard + kToneTaps, 0, sizeof(int32_t) * static_cast<std::size_t>(n));
+}

@@ -1,0 +1,538 @@
+// The chip's band-limited renderer. It steps the same state machines as the
+// exact renderer over the same samples (tone, noise and envelope counters,
+// the noise register, the effect timers and drums, the register writes the
+// SID makes) and leaves them exactly as the exact renderer would. What it
+// adds is the time of every change: the exact model's signal is taken as
+// piecewise constant, with each change of a voice's level at the moment
+// between two samples where its counter passes the threshold, and each such
+// change goes to the synthesizer as a band-limited step.
+//
+// A block handles the changes up to and including its last sample's
+// successor, so the successor's level is foreseen from the counters (the
+// noise register's next bit is peeked, not stepped). Register writes between
+// renders land at time 0 of the next block: each voice's level as the
+// synthesizer has it is compared with what the voice really mixes there.
+#include "Ym2149Emulator.h"
+#include "Ym2149Tables.h"
+
+using namespace ym2149;
+
+namespace {
+
+constexpr int32_t kMaxBlock = BandLimitedSynth::kMaxBlock;
+constexpr int32_t kEventCapacity = 640;
+constexpr double kNoEvent = 1e300;
+// The latest a change may sit before the first sample that sees it.
+constexpr double kLatest = 1.0 - 1.0 / (1 << 24);
+
+// Crossfade between the two outputs when the mode changes while playing. A
+// band-limited output that starts mid-song lacks the steps before the start
+// for one kernel length, so it comes in after that.
+constexpr int32_t kFadeSamples = 256;
+constexpr int32_t kFadeHold = BandLimitedSynth::kToneTaps;
+
+// Time of a change first seen by sample i that happened `fraction` of a
+// sample after sample i - 1, kept inside (i - 1, i].
+double changeTime(int32_t i, double fraction) {
+    const double f = fraction < 1.0 / (1 << 24) ? 1.0 / (1 << 24) : fraction > 1.0 ? 1.0 : fraction;
+    return (i - 1) + f;
+}
+
+// The multiples of 2^shift that a counter start + t * increment passes for t
+// in (0, samples], in order: advance() moves to the next one, time() places
+// it. The time comes from a reciprocal, the sample that first sees it from
+// integer arithmetic, so a rounding error can move a change within its
+// sample but never into another one.
+class Crossings {
+public:
+    Crossings(uint64_t start, uint64_t increment, int shift, int32_t samples)
+        : a0(start),
+          inc(increment),
+          unit(uint64_t{1} << shift),
+          target((start >> shift) << shift),
+          last(increment == 0 ? 0 : start + static_cast<uint64_t>(samples) * increment) {
+        if (inc != 0) {
+            perUnit = static_cast<double>(unit) / static_cast<double>(inc);
+            t = (static_cast<double>(target) - static_cast<double>(a0)) / static_cast<double>(inc);
+        }
+    }
+
+    bool advance() {
+        target += unit;
+        t += perUnit;
+        return target <= last;
+    }
+    uint64_t multiple() const { return target; }
+
+    // In (i - 1, i] for the first sample i whose counter has reached the
+    // current multiple; sets sample to i.
+    double time() {
+        auto i = static_cast<uint64_t>(t);
+        if (static_cast<double>(i) < t) ++i;
+        if (a0 + i * inc < target) {
+            ++i;
+        } else if (i > 0 && a0 + (i - 1) * inc >= target) {
+            --i;
+        }
+        double f = static_cast<double>(i) - t;
+        f = f < 0.0 ? 0.0 : f > kLatest ? kLatest : f;
+        sample = static_cast<int32_t>(i);
+        return static_cast<double>(i) - f;
+    }
+
+    int32_t sample = 0;
+
+private:
+    uint64_t a0;
+    uint64_t inc;
+    uint64_t unit;
+    uint64_t target;
+    uint64_t last;
+    double perUnit = 0.0;
+    double t = 0.0;
+};
+
+}  // namespace
+
+// The level of one source over a block: its value at sample 0 and each
+// change after it, ending with a change at kNoEvent.
+struct Ym2149Emulator::EventList {
+    uint32_t initial;
+    uint32_t last;
+    int32_t count;
+    BandLimitedSynth::Kernel kernel;
+    double time[kEventCapacity + 1];
+    uint32_t value[kEventCapacity + 1];
+
+    void start(uint32_t level, BandLimitedSynth::Kernel forChanges = BandLimitedSynth::ToneKernel) {
+        initial = last = level;
+        count = 0;
+        kernel = forChanges;
+    }
+    void add(double t, uint32_t level) {
+        if (level == last) return;
+        time[count] = t;
+        value[count++] = level;
+        last = level;
+    }
+    void finish() { time[count] = kNoEvent; }
+};
+
+// Every event list holds kEventCapacity changes: a block is as long as the
+// fastest source allows (a tone, the noise, a SID or a drum changes at most
+// twice a sample, an envelope or a sinus SID faster only at extreme rates).
+int32_t Ym2149Emulator::bandLimitedBlockLength(int32_t count) const {
+    uint64_t perSample = 2;
+    const uint64_t envelope = (envelopeIncrement >> 27) + 2;
+    if (envelope > perSample) perSample = envelope;
+    for (const VoiceEffect& fx : voiceEffects) {
+        if (!fx.sidActive || !fx.sidSinus) continue;
+        const uint64_t sinus = ((0u - fx.sidIncrement) >> 26) + 2;
+        if (sinus > perSample) perSample = sinus;
+    }
+    const auto fits = static_cast<int32_t>((kEventCapacity - 1) / perSample);
+    int32_t n = count < kMaxBlock ? count : kMaxBlock;
+    return n < fits ? n : fits;
+}
+
+// Steps the noise generator through the block's samples exactly as
+// generateNoise does, and lists its output up to the sample after the block.
+// Noise changes stay on the sample grid, at the first sample that sees them:
+// its spectrum then is the exact output's, ultrasonic part folded in as the
+// exact renderer folds it, and it costs no kernel.
+void Ym2149Emulator::noiseEvents(int32_t count, bool wanted, EventList& events) {
+    const uint32_t inc = noiseIncrement;
+    uint32_t acc = noiseAccumulator;
+    if (inc < 0x10000u && acc < 0x20000u) {
+        const uint32_t steps = (acc + static_cast<uint32_t>(count - 1) * inc) >> 16;
+        uint32_t outputs[kMaxBlock + 2];
+        outputs[0] = noiseOutput;
+        stepNoiseRegister(steps, outputs);
+        events.start(outputs[acc >> 16]);
+        if (wanted) {
+            // The step the next block makes first, foreseen from the register.
+            const uint32_t bit = (noiseLfsr ^ (noiseLfsr >> 2)) & 1u;
+            outputs[steps + 1] = noiseOutput ^ (kMaskOff & (bit - 1u));
+            uint32_t position = acc;
+            uint32_t last = events.initial;
+            int32_t n = 0;
+            for (int32_t i = 1; i <= count; ++i) {
+                position += inc;
+                const uint32_t value = outputs[position >> 16];
+                events.time[n] = i;
+                events.value[n] = value;
+                n += static_cast<int32_t>(value != last);
+                last = value;
+            }
+            events.count = n;
+        }
+        events.finish();
+        noiseAccumulator = acc + static_cast<uint32_t>(count) * inc - (steps << 16);
+        return;
+    }
+    uint32_t lfsr = noiseLfsr;
+    uint32_t out = noiseOutput;
+    for (int32_t i = 0; i < count; ++i) {
+        if (acc >> 16) {
+            const uint32_t bit = (lfsr ^ (lfsr >> 2)) & 1u;
+            lfsr = (lfsr >> 1) | (bit << 16);
+            out ^= kMaskOff & (bit - 1u);
+            acc &= 0xFFFFu;
+        }
+        if (i == 0) {
+            events.start(out);
+        } else if (wanted) {
+            events.add(i, out);
+        }
+        acc += inc;
+    }
+    if (wanted && (acc >> 16)) {
+        const uint32_t bit = (lfsr ^ (lfsr >> 2)) & 1u;
+        events.add(count, out ^ (kMaskOff & (bit - 1u)));
+    }
+    events.finish();
+    noiseAccumulator = acc;
+    noiseLfsr = lfsr;
+    noiseOutput = out;
+}
+
+// The envelope's levels over the block and up to the sample after it, as
+// generateEnvelope steps it.
+void Ym2149Emulator::envelopeEvents(int32_t count, bool wanted, EventList& events) {
+    const int32_t* wave = envelopeWaveLevels[envelopeShape];
+    const uint32_t inc = envelopeIncrement;
+    const uint32_t acc = envelopeAccumulator;
+    const uint32_t half = envelopeHalf;
+    events.start(static_cast<uint32_t>(wave[32 * half + (acc >> 27)]));
+    if (wanted) {
+        // The second half of the holding shapes is flat: nothing changes there.
+        const bool flatSecondHalf = wave[32] == wave[47] && wave[47] == wave[48] && wave[48] == wave[63];
+        Crossings crossings(acc, inc, 27, count);
+        while (crossings.advance()) {
+            const uint64_t multiple = crossings.multiple();
+            const uint32_t h = half | static_cast<uint32_t>((multiple >> 32) != 0);
+            const auto level = static_cast<uint32_t>(wave[32 * h + ((multiple >> 27) & 31)]);
+            if (level != events.last) events.add(crossings.time(), level);
+            if (h != 0 && flatSecondHalf) break;
+        }
+    }
+    events.finish();
+    const uint64_t end = static_cast<uint64_t>(acc) + static_cast<uint64_t>(count) * inc;
+    const uint64_t lastSample = end - inc;
+    envelopeLevel = wave[32 * (half | static_cast<uint32_t>((lastSample >> 32) != 0)) + ((lastSample >> 27) & 31)];
+    envelopeAccumulator = static_cast<uint32_t>(end);
+    if (end > 0xFFFFFFFFu) envelopeHalf = 1;
+}
+
+// As generateEnvelopeWithBuzzer, sample by sample: a restart of the
+// envelope lands at the time the buzzer's timer passes its threshold.
+void Ym2149Emulator::envelopeEventsWithBuzzer(int32_t count, bool wanted, EventList& events) {
+    const int32_t* wave = envelopeWaveLevels[envelopeShape];
+    const uint32_t inc = envelopeIncrement;
+    const uint32_t buzzerInc = buzzerIncrement;
+    const auto timerStep = static_cast<int32_t>(buzzerInc);
+    uint32_t acc = envelopeAccumulator;
+    uint32_t half = envelopeHalf;
+    uint32_t buzzer = buzzerAccumulator;
+    events.start(static_cast<uint32_t>(wave[32 * half + (acc >> 27)]));
+    for (int32_t i = 0; i < count; ++i) {
+        envelopeLevel = wave[32 * half + (acc >> 27)];
+        const uint32_t before = acc;
+        const uint32_t halfBefore = half;
+        acc += inc;
+        half |= static_cast<uint32_t>(acc < inc);
+        const uint32_t timerBefore = buzzer;
+        buzzer += buzzerInc;
+        double restart = 2.0;
+        if (buzzer >> 31) {
+            restart = timerStep < 0 ? timerBefore / -static_cast<double>(timerStep)
+                                    : (2147483648.0 - timerBefore) / static_cast<double>(timerStep);
+            acc = 0;
+            half = 0;
+            buzzer &= 0x7FFFFFFFu;
+        }
+        if (!wanted) continue;
+        if (((static_cast<uint64_t>(before) + inc) >> 27) != (before >> 27)) {
+            Crossings crossings(before, inc, 27, 1);
+            while (crossings.advance()) {
+                const double time = crossings.time();
+                if (time >= restart) break;
+                const uint64_t multiple = crossings.multiple();
+                const uint32_t h = halfBefore | static_cast<uint32_t>((multiple >> 32) != 0);
+                events.add(i + time, static_cast<uint32_t>(wave[32 * h + ((multiple >> 27) & 31)]));
+            }
+        }
+        if (restart <= 1.0) events.add(changeTime(i + 1, restart), static_cast<uint32_t>(wave[0]));
+    }
+    events.finish();
+    envelopeAccumulator = acc;
+    envelopeHalf = half;
+    buzzerAccumulator = buzzer;
+}
+
+// A running drum, as effectVoiceLevels plays it: the level of the sample
+// under the position, the voice's tone and noise off, and at the end of the
+// block the last level left in the voice's level register.
+void Ym2149Emulator::drumEvents(int voice, int32_t count, EventList& own) {
+    VoiceEffect& fx = voiceEffects[voice];
+    const uint32_t inc = fx.drumIncrement;
+    const uint32_t pos = fx.drumPosition;
+    const auto levelOf = [&](uint32_t index) { return static_cast<uint32_t>(fx.drumSamples[index] * 255 / 6); };
+    own.start(levelOf(pos >> 15), BandLimitedSynth::ShortKernel);
+    uint32_t lastLevel = own.initial;
+    uint32_t end = pos + static_cast<uint32_t>(count) * inc;
+    if (inc < 0x8000u) {
+        Crossings crossings(pos, inc, 15, count);
+        while (crossings.advance()) {
+            const auto index = static_cast<uint32_t>(crossings.multiple() >> 15) & 0x1FFFFu;
+            const double time = crossings.time();
+            if (index >= fx.drumSize) {
+                fx.drumActive = 0;
+                end = pos + static_cast<uint32_t>(crossings.sample) * inc;
+                break;
+            }
+            own.add(time, levelOf(index));
+            if (crossings.sample < count) lastLevel = levelOf(index);
+        }
+    } else {
+        // Faster than the output: one change a sample, at the last sample
+        // boundary the position passes in it.
+        uint32_t p = pos;
+        for (int32_t i = 1; i <= count; ++i) {
+            const uint32_t q = p + inc;
+            if ((q >> 15) >= fx.drumSize) {
+                fx.drumActive = 0;
+                end = q;
+                break;
+            }
+            const uint64_t passed = ((static_cast<uint64_t>(p) + inc) >> 15) << 15;
+            own.add(changeTime(i, static_cast<double>(passed - p) / inc), levelOf(q >> 15));
+            if (i < count) lastLevel = levelOf(q >> 15);
+            p = q;
+        }
+    }
+    own.finish();
+    fx.drumPosition = end;
+    fixedLevel[voice] = static_cast<int32_t>(lastLevel);
+    levelSource[voice] = FromFixedLevel;
+}
+
+// The level voice mixes over the block, with its effect applied and its
+// effect state advanced as effectVoiceLevels does.
+const Ym2149Emulator::EventList& Ym2149Emulator::levelEvents(int voice, const EventList& envelope, int32_t count,
+                                                             EventList& own) {
+    VoiceEffect& fx = voiceEffects[voice];
+    if (fx.sidActive) {
+        // The timers count down; as counters that count up they are ~acc
+        // for the square (bit 31 inverted) and -acc for the sinus phase.
+        const uint32_t inc = fx.sidIncrement;
+        const uint32_t acc = fx.sidAccumulator;
+        const uint32_t lastAcc = acc + static_cast<uint32_t>(count - 1) * inc;
+        uint32_t value;
+        if (fx.sidSinus) {
+            const uint8_t* shape = kSinusLevels.level[fx.sidLevel];
+            own.start(static_cast<uint32_t>(kLevelTable[shape[(0u - acc) >> 26]]), BandLimitedSynth::ShortKernel);
+            Crossings crossings(0u - acc, 0u - inc, 26, count);
+            while (crossings.advance()) {
+                const auto level = static_cast<uint32_t>(kLevelTable[shape[(crossings.multiple() >> 26) & 63]]);
+                if (level != own.last) own.add(crossings.time(), level);
+            }
+            value = shape[(0u - lastAcc) >> 26];
+        } else {
+            const auto low = static_cast<uint32_t>(kLevelTable[0]);
+            const auto high = static_cast<uint32_t>(kLevelTable[fx.sidLevel]);
+            own.start((acc >> 31) ? high : low);
+            Crossings crossings(~acc, 0u - inc, 31, count);
+            while (crossings.advance()) own.add(crossings.time(), ((crossings.multiple() >> 31) & 1) ? low : high);
+            value = (lastAcc >> 31) ? static_cast<uint32_t>(fx.sidLevel) : 0u;
+        }
+        own.finish();
+        fx.sidAccumulator = acc + static_cast<uint32_t>(count) * inc;
+        setLevelRegister(voice, value);
+        return own;
+    }
+    fx.sidAccumulator += static_cast<uint32_t>(count) * fx.sidIncrement;
+    if (fx.drumActive) {
+        drumEvents(voice, count, own);
+        return own;
+    }
+    if (levelSource[voice] == FromEnvelope) return envelope;
+    own.start(static_cast<uint32_t>(fixedLevel[voice]));
+    own.finish();
+    return own;
+}
+
+// Merges the voice's tone edges, noise changes and level changes in time
+// order and sends each change of what the voice mixes to the synthesizer.
+// Returns the voice's level at sample 0.
+int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noise, const EventList& level,
+                                  bool starting) {
+    static constexpr double kNever[1] = {kNoEvent};
+    const uint32_t acc = toneAccumulator[voice];
+    const uint32_t inc = toneIncrement[voice];
+    toneAccumulator[voice] = acc + static_cast<uint32_t>(count) * inc;
+    uint32_t tone = static_cast<uint32_t>(static_cast<int32_t>(acc) >> 31) | toneMask[voice];
+    const bool noiseOn = noiseMask[voice] == 0;
+    uint32_t noiseGate = noiseOn ? noise.initial : kMaskOff;
+    uint32_t levelNow = level.initial;
+    uint32_t current = tone & noiseGate & levelNow;
+    const auto initial = static_cast<int32_t>(current);
+    if (!starting && current != synthLevel[voice])
+        synth.addStep(0.0, initial - static_cast<int32_t>(synthLevel[voice]));
+
+    Crossings edges(acc, toneMask[voice] == 0 ? inc : 0, 31, count);
+    double toneTime = edges.advance() ? edges.time() : kNoEvent;
+    const double* noiseTime = noiseOn ? noise.time : kNever;
+    const uint32_t* noiseValue = noise.value;
+    const double* levelTime = level.time;
+    const uint32_t* levelValue = level.value;
+    for (;;) {
+        double t = toneTime;
+        if (*noiseTime < t) t = *noiseTime;
+        if (*levelTime < t) t = *levelTime;
+        if (t >= kNoEvent) break;
+        BandLimitedSynth::Kernel kernel = BandLimitedSynth::ToneKernel;
+        if (t == toneTime) {
+            tone = ~tone;
+            toneTime = edges.advance() ? edges.time() : kNoEvent;
+        } else if (t == *noiseTime) {
+            noiseGate = *noiseValue++;
+            ++noiseTime;
+            const uint32_t value = tone & noiseGate & levelNow;
+            synth.addHardStep(static_cast<int32_t>(t), static_cast<int32_t>(value) - static_cast<int32_t>(current));
+            current = value;
+            continue;
+        } else {
+            levelNow = *levelValue++;
+            ++levelTime;
+            kernel = level.kernel;
+        }
+        const uint32_t value = tone & noiseGate & levelNow;
+        if (value != current) {
+            synth.addStep(t, static_cast<int32_t>(value) - static_cast<int32_t>(current), kernel);
+            current = value;
+        }
+    }
+    synthLevel[voice] = current;
+    return initial;
+}
+
+// One block: the same state changes as mixPlain or mixWithEffects make over
+// `count` samples, with every change of a voice's level sent to the
+// synthesizer. When `starting`, the synthesizer takes the voices' levels at
+// sample 0 as the level it has always had.
+void Ym2149Emulator::synthesizeBlock(int32_t count, bool starting) {
+    // Which sources the voices read this block, as effectVoiceLevels decides.
+    bool envelopeWanted = false;
+    bool noiseWanted = false;
+    for (int v = 0; v < 3; ++v) {
+        const VoiceEffect& fx = voiceEffects[v];
+        if (!fx.sidActive && fx.drumActive) {
+            toneMask[v] = kMaskOff;
+            noiseMask[v] = kMaskOff;
+        }
+        envelopeWanted |= !fx.sidActive && !fx.drumActive && levelSource[v] == FromEnvelope;
+        noiseWanted |= noiseMask[v] == 0;
+    }
+    EventList noise;
+    EventList envelope;
+    EventList own;
+    noiseEvents(count, noiseWanted, noise);
+    if (buzzerIncrement != 0) {
+        envelopeEventsWithBuzzer(count, envelopeWanted, envelope);
+    } else {
+        envelopeEvents(count, envelopeWanted, envelope);
+    }
+    int32_t sum = 0;
+    for (int v = 0; v < 3; ++v) {
+        const EventList& level = levelEvents(v, envelope, count, own);
+        sum += emitVoice(v, count, noise, level, starting);
+    }
+    if (starting) synth.setInitialLevel(sum);
+}
+
+void Ym2149Emulator::crossfade(const int16_t* exact, const int16_t* bandLimited, int16_t* out, int32_t count) {
+    const bool toBandLimited = outputMode == OutputMode::FadingToBandLimited;
+    const int32_t length = toBandLimited ? kFadeHold + kFadeSamples : kFadeSamples;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t position = fadePosition + k;
+        const int32_t into = toBandLimited ? position - kFadeHold + 1 : position + 1;
+        const float w = into <= 0 ? 0.0f : into >= kFadeSamples ? 1.0f : static_cast<float>(into) / kFadeSamples;
+        const float from = toBandLimited ? exact[k] : bandLimited[k];
+        const float to = toBandLimited ? bandLimited[k] : exact[k];
+        const float v = from + w * (to - from);
+        out[k] = static_cast<int16_t>(v + (v < 0.0f ? -0.5f : 0.5f));
+    }
+    fadePosition += count;
+    if (fadePosition >= length) outputMode = toBandLimited ? OutputMode::BandLimited : OutputMode::Exact;
+}
+
+// Switches the synthesizer on: from silence after a reset, else from the
+// exact renderer's state. True in the second case, where the voices' levels
+// at the next sample become the synthesizer's starting level.
+bool Ym2149Emulator::startBandLimited() {
+    outputMode = OutputMode::BandLimited;
+    if (freshStart) return false;
+    synth.continueFrom(dcRemover.ring, dcRemover.index, filterHistory);
+    return true;
+}
+
+void Ym2149Emulator::renderBandLimited(int16_t* buffer, int32_t count, bool lowpass) {
+    const bool wanted = bandLimitedOn.load(std::memory_order_relaxed) != 0;
+    while (count > 0) {
+        bool starting = false;
+        if (outputMode == OutputMode::Exact) {
+            if (!wanted) {
+                renderExact(buffer, count, lowpass);
+                return;
+            }
+            starting = startBandLimited();
+            if (starting) {
+                outputMode = OutputMode::FadingToBandLimited;
+                fadePosition = 0;
+            }
+        } else if (outputMode == OutputMode::BandLimited && !wanted) {
+            // The exact filters continue from the band-limited ones; the
+            // difference (a DC offset of a few steps at most) leaves the
+            // ring within 512 samples, and then the output is the exact
+            // renderer's again, bit for bit.
+            synth.handOver(dcRemover.ring, dcRemover.index, dcRemover.sum, filterHistory);
+            outputMode = OutputMode::FadingToExact;
+            fadePosition = 0;
+        }
+        freshStart = false;
+        const int32_t n = bandLimitedBlockLength(count);
+        synthesizeBlock(n, starting);
+        if (outputMode == OutputMode::BandLimited) {
+            synth.render(buffer, n, lowpass);
+        } else {
+            int32_t mix[kMaxBlock];
+            int16_t exact[kMaxBlock];
+            int16_t bandLimited[kMaxBlock];
+            synth.exactMix(mix, n);
+            filterToOutput(mix, exact, n, lowpass);
+            synth.render(bandLimited, n, lowpass);
+            crossfade(exact, bandLimited, buffer, n);
+        }
+        buffer += n;
+        count -= n;
+    }
+}
+
+void Ym2149Emulator::renderFromSteps(int16_t* buffer, int32_t count) {
+    const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+    while (count > 0) {
+        const bool starting = outputMode == OutputMode::Exact && startBandLimited();
+        outputMode = OutputMode::BandLimited;
+        freshStart = false;
+        const int32_t n = bandLimitedBlockLength(count);
+        synthesizeBlock(n, starting);
+        int32_t mix[kMaxBlock];
+        int16_t unused[kMaxBlock];
+        synth.exactMix(mix, n);
+        filterToOutput(mix, buffer, n, lowpass);
+        synth.render(unused, n, lowpass);
+        buffer += n;
+        count -= n;
+    }
+}
