@@ -244,6 +244,7 @@ private:
 
 struct Options {
     bool loop = false;
+    bool bandLimited = false;
     bool seek = false;
     uint32_t seekMs = 0;
     uint32_t voiceMask = 0xFF;
@@ -317,6 +318,7 @@ Outcome playSong(YmMusic* music, const Options& options, uint32_t& voiceMask, co
 int run(const ymtool::Arguments& arguments) {
     Options options;
     options.loop = arguments.has("loop");
+    options.bandLimited = arguments.has("hq");
     if (const char* v = arguments.value("seek")) {
         uint64_t ms = 0;
         if (!ymtool::parseUnsigned(v, UINT32_MAX, ms)) return arguments.badValue("seek", v);
@@ -337,6 +339,7 @@ int run(const ymtool::Arguments& arguments) {
         return ymtool::ExitBadSong;
     }
     ymMusicSetLoopMode(music.get(), options.loop ? 1 : 0);
+    ymMusicSetQuality(music.get(), options.bandLimited ? YM_QUALITY_BANDLIMITED : YM_QUALITY_EXACT);
     ymMusicSetVoiceMask(music.get(), static_cast<YmS32>(options.voiceMask));
     ymtool::catchStopSignals();
 
@@ -398,6 +401,7 @@ const ymtool::RegisterCommand registration({
     "Without a terminal every song plays to its end. FILE - reads standard input.",
     {
         {"loop", 0, nullptr, nullptr, "loop each song instead of ending it (n goes on)"},
+        {"hq", 0, nullptr, nullptr, "band-limited output, without aliased tones (as for render)"},
         {"seek", 0, "MS", "milliseconds", "start each song MS milliseconds in"},
         {"mute", 0, "VOICES", "voice letters A to H",
          "start with these voices silent: letters A, B, C for the\n"

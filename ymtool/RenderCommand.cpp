@@ -26,6 +26,7 @@ struct Options {
     uint64_t samples = 0;
     bool loop = false;
     bool lowpass = true;
+    bool bandLimited = false;
     bool seek = false;
     uint32_t seekMs = 0;
     int32_t chunk = 11025;
@@ -82,6 +83,7 @@ int parseOptions(const ymtool::Arguments& arguments, Options& o) {
     o.haveLength = haveSeconds || haveSamples;
     o.loop = arguments.has("loop");
     o.lowpass = !arguments.has("no-lowpass");
+    o.bandLimited = arguments.has("hq");
     return 0;
 }
 
@@ -124,6 +126,7 @@ int render(const Job& job, const Options& o, const std::string& label) {
     if (!music) return ymtool::ExitBadSong;
     ymMusicSetLoopMode(music.get(), o.loop ? 1 : 0);
     ymMusicSetLowpassFiler(music.get(), o.lowpass ? 1 : 0);
+    ymMusicSetQuality(music.get(), o.bandLimited ? YM_QUALITY_BANDLIMITED : YM_QUALITY_EXACT);
     ymMusicSetVoiceMask(music.get(), o.voiceMask);
     if (o.seek) ymMusicSeek(music.get(), o.seekMs);
 
@@ -209,6 +212,10 @@ const ymtool::RegisterCommand registration({
         {"samples", 0, "N", "a sample count", "render N samples; past the song's end the rest is silence"},
         {"loop", 0, nullptr, nullptr, "loop the song instead of ending it"},
         {"no-lowpass", 0, nullptr, nullptr, "leave out the chip output's low-pass filter"},
+        {"hq", 0, nullptr, nullptr,
+         "band-limited output: each change of the chip's output at\n"
+         "its exact time, without aliased tones, in about twice the\n"
+         "time"},
         {"seek", 0, "MS", "milliseconds", "start MS milliseconds into the song"},
         {"chunk", 0, "N", "a sample count from 1 to 16777216",
          "ask the library for N samples at a time (11025 by\n"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <regex>
 
@@ -119,6 +120,27 @@ TEST(RenderCommand, WavCarriesTheSongsTextsInAListChunk) {
         EXPECT_TRUE(contains(json, part)) << part << " in " << json;
     }
     EXPECT_EQ(readFile(read), readFile(raw));
+}
+
+using MusicPtr = std::unique_ptr<YmMusic, void (*)(YmMusic*)>;
+
+// --hq writes what the library renders in the band-limited mode.
+TEST(RenderCommand, HqWritesTheBandLimitedOutput) {
+    const std::string song = chordFile();
+    const std::string exact = scratch("exact.raw"), band = scratch("band.raw");
+    ASSERT_EQ(ymtool("render " + song + " -o " + exact + " --chunk 882").status, 0);
+    ASSERT_EQ(ymtool("render " + song + " -o " + band + " --chunk 882 --hq").status, 0);
+
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    ASSERT_EQ(ymMusicLoad(music.get(), song.c_str()), 1);
+    ymMusicSetQuality(music.get(), YM_QUALITY_BANDLIMITED);
+    ymMusicPlay(music.get());
+    std::string expected(2 * 44100, '\0');
+    for (int32_t done = 0; done < 44100; done += 882)
+        ymMusicCompute(music.get(), reinterpret_cast<YmS16*>(expected.data()) + done, 882);
+    EXPECT_EQ(readFile(band), expected);
+    EXPECT_EQ(readFile(exact).size(), expected.size());
+    EXPECT_NE(readFile(exact), expected);
 }
 
 TEST(RenderCommand, LengthFollowsTheSong) {
