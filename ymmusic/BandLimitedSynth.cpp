@@ -179,7 +179,7 @@ void BandLimitedSynth::exactMix(int32_t* mix, int32_t n) const {
 // residual; the DC removal subtracts the mean of the last 512 levels; the
 // low-pass weighs the previous corrected level 1/2 and the current and the
 // one before it 1/4 each; the result is rounded to nearest and clipped.
-void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass) {
+void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass, float* unrounded) {
     applyPending();
     constexpr float kMeanScale = 1.0f / (kDcRingSize * kRingScale);
     int32_t level = hardLevel;
@@ -226,6 +226,7 @@ void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass) {
                     v = _mm_add_ps(_mm_mul_ps(back1, half), _mm_mul_ps(_mm_add_ps(corrected, back2), quarter));
                     previous = corrected;
                 }
+                if (unrounded) _mm_storeu_ps(unrounded + k, v);
                 const __m128i rounded = _mm_cvtps_epi32(v);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(rounded, rounded));
             }
@@ -250,6 +251,7 @@ void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass) {
                 h2 = h1;
                 h1 = corrected;
             }
+            if (unrounded) unrounded[k] = v;
             const auto rounded = static_cast<int32_t>(std::lrint(v));
             out[k] = static_cast<int16_t>(rounded < -32768 ? -32768 : rounded > 32767 ? 32767 : rounded);
         }

@@ -80,8 +80,9 @@ public:
     void exactMix(int32_t* mix, int32_t n) const;
 
     // Writes the band-limited output of samples [0, n) and starts the next
-    // block n samples later.
-    void render(int16_t* out, int32_t n, bool lowpass);
+    // block n samples later; `unrounded`, when given, gets the output before
+    // rounding (for measurements).
+    void render(int16_t* out, int32_t n, bool lowpass, float* unrounded = nullptr);
 
     static constexpr int32_t kBuffer = kMaxBlock + kToneTaps + 8;
     static constexpr int32_t kMaxPending = 512;

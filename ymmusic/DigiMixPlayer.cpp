@@ -1,5 +1,7 @@
 #include "DigiMixPlayer.h"
 
+#include "SampleInterpolator.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -50,6 +52,7 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
     }
     // Muted, the one voice plays on in silence.
     const bool audible = (state_.voiceMask & 1u) != 0;
+    const bool bandLimited = state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0;
     for (int32_t n = 0; n < count; ++n) {
         // Empty blocks last no time: pass over them, but give up after a
         // full round of plays in case every block is empty.
@@ -65,10 +68,15 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
             }
         }
         const uint32_t i = samplePosition_ >> 12;
-        const int32_t a = static_cast<int8_t>(sampleCursor_[i]) * 256;
-        const int32_t b = i < (sampleEnd_ >> 12) - 1 ? static_cast<int8_t>(sampleCursor_[i + 1]) * 256 : a;
-        const int32_t value = a + (((b - a) * static_cast<int32_t>(samplePosition_ & 0xFFF)) >> 12);
-        buffer[n] = audible ? static_cast<int16_t>(value) : int16_t{0};
+        if (!audible) {
+            buffer[n] = 0;
+        } else if (bandLimited) {
+            buffer[n] = bandLimitedSample();
+        } else {
+            const int32_t a = static_cast<int8_t>(sampleCursor_[i]) * 256;
+            const int32_t b = i < (sampleEnd_ >> 12) - 1 ? static_cast<int8_t>(sampleCursor_[i + 1]) * 256 : a;
+            buffer[n] = static_cast<int16_t>(a + (((b - a) * static_cast<int32_t>(samplePosition_ & 0xFFF)) >> 12));
+        }
         samplePosition_ += sampleStep_;
         if (samplePosition_ >= sampleEnd_) {
             advanceBlock();
@@ -78,6 +86,19 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
             }
         }
     }
+}
+
+// The block's samples read through the band-limited kernel; the block's
+// first and last samples stand for the ones before and after it.
+int16_t DigiMixPlayer::bandLimitedSample() const {
+    const int64_t last = (sampleEnd_ >> 12) - 1;
+    const SampleInterpolator interpolator(sampleStep_ / 4096.0);
+    const float value =
+        interpolator.at(samplePosition_ >> 12, static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
+            const int64_t at = j < 0 ? 0 : j > last ? last : j;
+            return static_cast<float>(static_cast<int8_t>(sampleCursor_[at]) * 256);
+        });
+    return SampleInterpolator::toSample(value);
 }
 
 uint32_t DigiMixPlayer::seek(uint32_t timeMs) {

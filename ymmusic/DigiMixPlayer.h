@@ -1,5 +1,6 @@
 // Plays digi-mix songs: sample blocks one after the other, each a number of
-// times at its own rate, as one voice with linear interpolation.
+// times at its own rate, as one voice with linear interpolation (band-limited
+// interpolation in the band-limited mode).
 #pragma once
 
 #include "SongPlayer.h"
@@ -21,6 +22,7 @@ public:
 private:
     void enterBlock(const MixBlock& block);
     void advanceBlock();
+    int16_t bandLimitedSample() const;
 
     const Song* song_ = nullptr;
     int32_t currentBlock_ = -1;

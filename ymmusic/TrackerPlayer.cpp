@@ -1,5 +1,7 @@
 #include "TrackerPlayer.h"
 
+#include "SampleInterpolator.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -60,23 +62,18 @@ void TrackerPlayer::stepFrame() {
     }
 }
 
-void TrackerPlayer::mixVoice(int v, int16_t* buffer, int32_t count) {
+// Steps voice v through count samples, calling mix(k, position) for each
+// with the sample's 16.16 position in the voice's sound.
+template <typename Mix>
+void TrackerPlayer::playVoice(int v, int32_t count, Mix&& mix) {
     TrackerVoice& voice = voices_[v];
     if (!voice.active) return;
-    // A muted voice adds silence but runs through its sample as before.
-    static constexpr int16_t kSilentRow[256] = {};
-    const int16_t* row = (state_.voiceMask >> v) & 1u ? volumeTable_[voice.volume & 0x3F] : kSilentRow;
-    const double exactStep = static_cast<double>(voice.frequency) * 65536.0 *
-                             static_cast<double>(1u << (song_->trackerFreqShift & 31)) /
-                             static_cast<double>(YM_SAMPLE_RATE);
-    // Truncated toward zero, kept to its low 32 bits like any 32-bit step.
-    const uint32_t step = static_cast<uint32_t>(static_cast<int64_t>(exactStep));
+    const uint32_t step = voiceStep(voice);
     const uint32_t end = voice.size * 65536u;
     const uint32_t back = voice.repeatLength * 65536u;
-    const uint8_t* samples = voice.samples;
     uint32_t position = voice.position;
     for (int32_t k = 0; k < count; ++k) {
-        buffer[k] = static_cast<int16_t>(buffer[k] + row[samples[position >> 16]]);
+        mix(k, position);
         position += step;
         if (position >= end) {
             if (!voice.loop || back == 0) {
@@ -95,6 +92,48 @@ void TrackerPlayer::mixVoice(int v, int16_t* buffer, int32_t count) {
     voice.position = position;
 }
 
+uint32_t TrackerPlayer::voiceStep(const TrackerVoice& voice) const {
+    const double exactStep = static_cast<double>(voice.frequency) * 65536.0 *
+                             static_cast<double>(1u << (song_->trackerFreqShift & 31)) /
+                             static_cast<double>(YM_SAMPLE_RATE);
+    // Truncated toward zero, kept to its low 32 bits like any 32-bit step.
+    return static_cast<uint32_t>(static_cast<int64_t>(exactStep));
+}
+
+// The voice's row of the volume table, or silence for a muted voice, which
+// still runs through its sample as before.
+const int16_t* TrackerPlayer::voiceRow(int v) const {
+    static constexpr int16_t kSilentRow[256] = {};
+    return (state_.voiceMask >> v) & 1u ? volumeTable_[voices_[v].volume & 0x3F] : kSilentRow;
+}
+
+void TrackerPlayer::mixVoice(int v, int16_t* buffer, int32_t count) {
+    const int16_t* row = voiceRow(v);
+    const uint8_t* samples = voices_[v].samples;
+    playVoice(v, count, [&](int32_t k, uint32_t position) {
+        buffer[k] = static_cast<int16_t>(buffer[k] + row[samples[position >> 16]]);
+    });
+}
+
+// The voice's sound read through the band-limited kernel: silence before it
+// and after it, or the loop again after it for a looping voice.
+void TrackerPlayer::mixVoiceBandLimited(int v, float* mix, int32_t count) {
+    const TrackerVoice& voice = voices_[v];
+    const int16_t* row = voiceRow(v);
+    const uint8_t* samples = voice.samples;
+    const int64_t size = voice.size;
+    const int64_t loopLength = voice.loop && voice.repeatLength <= voice.size ? voice.repeatLength : 0;
+    const int64_t loopStart = size - loopLength;
+    const auto sample = [&](int64_t j) {
+        if (j >= size && loopLength > 0) j = loopStart + (j - loopStart) % loopLength;
+        return j < 0 || j >= size ? 0.0f : static_cast<float>(row[samples[j]]);
+    };
+    const SampleInterpolator interpolator(voiceStep(voice) / 65536.0);
+    playVoice(v, count, [&](int32_t k, uint32_t position) {
+        mix[k] += interpolator.at(position >> 16, static_cast<float>(position & 0xFFFF) / 65536.0f, sample);
+    });
+}
+
 void TrackerPlayer::render(int16_t* buffer, int32_t count) {
     std::memset(buffer, 0, static_cast<std::size_t>(count) * sizeof(int16_t));
     if (state_.endReached) return;
@@ -107,7 +146,13 @@ void TrackerPlayer::render(int16_t* buffer, int32_t count) {
         }
         const int32_t k = std::min(samplesLeft_, count);
         samplesLeft_ -= k;
-        for (int32_t v = 0; v < voicesUsed; ++v) mixVoice(v, buffer, k);
+        if (state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0) {
+            float mix[kTrackerFrameSamples] = {};
+            for (int32_t v = 0; v < voicesUsed; ++v) mixVoiceBandLimited(v, mix, k);
+            for (int32_t j = 0; j < k; ++j) buffer[j] = SampleInterpolator::toSample(mix[j]);
+        } else {
+            for (int32_t v = 0; v < voicesUsed; ++v) mixVoice(v, buffer, k);
+        }
         buffer += k;
         count -= k;
     }

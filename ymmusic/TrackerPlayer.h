@@ -1,5 +1,7 @@
 // Plays tracker songs: up to eight sample voices, set by one line of the line
-// table per tracker frame and mixed through a volume table.
+// table per tracker frame and mixed through a volume table; each voice holds
+// its sample's value until the next (band-limited interpolation in the
+// band-limited mode).
 #pragma once
 
 #include "FramePlayer.h"
@@ -30,7 +32,12 @@ public:
 
 private:
     void stepFrame();
+    template <typename Mix>
+    void playVoice(int v, int32_t count, Mix&& mix);
+    uint32_t voiceStep(const TrackerVoice& voice) const;
+    const int16_t* voiceRow(int v) const;
     void mixVoice(int v, int16_t* buffer, int32_t count);
+    void mixVoiceBandLimited(int v, float* mix, int32_t count);
 
     TrackerVoice voices_[kMaxVoices] = {};
     int32_t samplesLeft_ = 0;

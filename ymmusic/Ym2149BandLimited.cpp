@@ -536,3 +536,18 @@ void Ym2149Emulator::renderFromSteps(int16_t* buffer, int32_t count) {
         count -= n;
     }
 }
+
+void Ym2149Emulator::renderUnrounded(float* buffer, int32_t count) {
+    const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+    while (count > 0) {
+        const bool starting = outputMode == OutputMode::Exact && startBandLimited();
+        outputMode = OutputMode::BandLimited;
+        freshStart = false;
+        const int32_t n = bandLimitedBlockLength(count);
+        synthesizeBlock(n, starting);
+        int16_t rounded[kMaxBlock];
+        synth.render(rounded, n, lowpass, buffer);
+        buffer += n;
+        count -= n;
+    }
+}

@@ -25,6 +25,9 @@ public:
     // exact renderer's output, sample for sample, while both step the same
     // state. For tests.
     void renderFromSteps(int16_t* buffer, int32_t count);
+    // The band-limited output before rounding to 16 bits, whatever the mode.
+    // For measurements.
+    void renderUnrounded(float* buffer, int32_t count);
 
     void triggerDrum(int voice, const uint8_t* samples, uint32_t size, uint32_t frequencyHz);
     void triggerTimerSid(int voice, uint32_t frequencyHz, int32_t level);

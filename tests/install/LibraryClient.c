@@ -19,6 +19,7 @@ int main(void) {
     if (info.durationMs != 0 || info.durationSeconds != 0) failures++;
     if (ymMusicGetRegister(music, 7) != 0xFF || ymMusicGetRegister(music, 14) != -1) failures++;
     if (ymMusicIsSeekable(music) != 0) failures++;
+    if (ymMusicSetQuality(music, YM_QUALITY_BANDLIMITED) != 1 || ymMusicSetQuality(music, 2) != 0) failures++;
     if (ymMusicLoadMemory(music, "nothing", 7) != 0) failures++;
     if (strcmp(ymMusicGetLastError(music), "Unknow YM format !") != 0) failures++;
     if (strcmp(ymMusicGetVersion(), YMMUSIC_VERSION_STRING) != 0) failures++;

@@ -20,13 +20,14 @@ void hammer(YmMusic* music, int32_t frameCount) {
         done = true;
     });
     for (uint32_t i = 0; !done; ++i) {
-        switch (i % 7) {
+        switch (i % 8) {
         case 0: ymMusicSeek(music, i % 3000); break;
         case 1: ymMusicStop(music); break;
         case 2: ymMusicPlay(music); break;
         case 3: ymMusicRestart(music); break;
         case 4: ymMusicSetLoopMode(music, static_cast<YmBool>(i & 8) ? 1 : 0); break;
         case 5: EXPECT_LE(ymMusicGetPos(music), 3000u); break;
+        case 6: ymMusicSetQuality(music, static_cast<YmS32>((i >> 3) & 1)); break;
         default: ymMusicGetRegister(music, static_cast<YmS32>(i % 14)); break;
         }
     }

@@ -1,13 +1,16 @@
 // The band-limited renderer steps the chip exactly as the exact renderer
 // does: the exact signal rebuilt from its level changes is the exact output
 // sample for sample, under random register writes, effects, clock changes
-// and resets, and its state (the registers, and the exact output after it)
-// stays the exact renderer's.
+// and resets, and its state (the registers) stays the exact renderer's.
+// Switching between the modes while playing neither jumps nor loses the exact
+// output.
 #include "Ym2149Emulator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -98,6 +101,87 @@ TEST(BandLimitedSteps, RebuildTheExactOutputOfPlainVoices) {
 
 TEST(BandLimitedSteps, RebuildTheExactOutputOfEffectVoices) {
     for (uint32_t seed = 100; seed <= 260; ++seed) compareStepsWithExact(seed, true);
+}
+
+constexpr int32_t kFrame = 882;
+
+// Frame f of a short song: a 50 Hz square on voice A (an edge every 441
+// samples, the first at 0) whose volume changes every frame, and on voice B
+// a tone of 15.9 samples a cycle, so that the band-limited output, one
+// kernel delay later, is nearly in phase with the exact one.
+void writeFrame(Ym2149Emulator& chip, int32_t f) {
+    static constexpr int32_t kVolumes[6] = {15, 9, 13, 6, 11, 14};
+    chip.setRegister(0, 2500 & 0xFF);
+    chip.setRegister(1, 2500 >> 8);
+    chip.setRegister(2, 45);
+    chip.setRegister(7, 0x3C);
+    chip.setRegister(8, kVolumes[f % 6]);
+    chip.setRegister(9, 12);
+}
+
+struct Renders {
+    std::vector<int16_t> exact, bandLimited, switched;
+};
+
+// The song in three chips: always exact, always band-limited, and one whose
+// mode flips at the given samples (between two renders, as a caller would).
+Renders renderWithSwitches(const std::vector<int32_t>& switches, int32_t frames) {
+    Ym2149Emulator exact(2000000, 1, 44100), band(2000000, 1, 44100), switched(2000000, 1, 44100);
+    band.bandLimitedOn = 1;
+    const auto total = static_cast<size_t>(frames * kFrame);
+    Renders r{std::vector<int16_t>(total), std::vector<int16_t>(total), std::vector<int16_t>(total)};
+    size_t next = 0;
+    for (int32_t f = 0; f < frames; ++f) {
+        for (Ym2149Emulator* chip : {&exact, &band, &switched}) writeFrame(*chip, f);
+        exact.render(r.exact.data() + f * kFrame, kFrame);
+        band.render(r.bandLimited.data() + f * kFrame, kFrame);
+        int32_t done = f * kFrame;
+        for (; next < switches.size() && switches[next] < (f + 1) * kFrame; ++next) {
+            switched.render(r.switched.data() + done, switches[next] - done);
+            switched.bandLimitedOn = !switched.bandLimitedOn;
+            done = switches[next];
+        }
+        switched.render(r.switched.data() + done, (f + 1) * kFrame - done);
+    }
+    return r;
+}
+
+// No click: the output stays between the two modes' outputs, give or take
+// the difference of their DC removals (which start from different pasts),
+// and never steps further than the larger of their steps plus what moving
+// from one to the other adds.
+void expectNoClick(const Renders& r, int32_t from, int32_t to) {
+    for (int32_t n = from; n < to; ++n) {
+        const int32_t e = r.exact[n], b = r.bandLimited[n], s = r.switched[n];
+        ASSERT_GE(s, std::min(e, b) - 1200) << "sample " << n;
+        ASSERT_LE(s, std::max(e, b) + 1200) << "sample " << n;
+        const auto step = [&](const std::vector<int16_t>& x) { return std::abs(x[n] - x[n - 1]); };
+        ASSERT_LE(step(r.switched), std::max(step(r.exact), step(r.bandLimited)) + 200) << "sample " << n;
+    }
+}
+
+TEST(BandLimitedSwitch, CrossfadesWithoutAClickAndResumesTheExactOutput) {
+    // Both switches in the middle of a flat stretch of the square, where a
+    // hard cut from one output to the other would show.
+    const int32_t toBand = 10 * 441 + 220, toExact = 30 * 441 + 220, frames = 25;
+    const Renders r = renderWithSwitches({toBand, toExact}, frames);
+    for (int32_t n = 0; n < toBand; ++n) ASSERT_EQ(r.switched[n], r.exact[n]) << "sample " << n;
+    expectNoClick(r, toBand - 50, toBand + 1000);
+    // Band-limited once the exact renderer's DC has left the ring.
+    for (int32_t n = toBand + 1000; n < toExact; ++n) ASSERT_NEAR(r.switched[n], r.bandLimited[n], 2) << "sample " << n;
+    expectNoClick(r, toExact - 50, toExact + 1000);
+    // Exact again, bit for bit, once the band-limited DC has left the ring.
+    for (int32_t n = toExact + 1000; n < frames * kFrame; ++n) ASSERT_EQ(r.switched[n], r.exact[n]) << "sample " << n;
+}
+
+TEST(BandLimitedSwitch, SettlesToTheExactOutputAfterSwitchesAtAnyRender) {
+    std::vector<int32_t> switches;
+    for (int32_t at = 300; at < 9000; at += 37 + at % 150) switches.push_back(at);
+    if (switches.size() % 2) switches.push_back(9100);
+    const int32_t frames = 14;
+    const Renders r = renderWithSwitches(switches, frames);
+    expectNoClick(r, 300, 10000);
+    for (int32_t n = 10500; n < frames * kFrame; ++n) ASSERT_EQ(r.switched[n], r.exact[n]) << "sample " << n;
 }
 
 }  // namespace

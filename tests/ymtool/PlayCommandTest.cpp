@@ -51,19 +51,21 @@ std::string diskDriver(const std::string& file, int delayMs) {
     return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + file + " SDL_DISKAUDIODELAY=" + std::to_string(delayMs);
 }
 
-TEST(PlayCommand, PlaysTheWholeSongWithoutATerminal) {
+// The song played through SDL's disk driver: silence for the two queued
+// buffers, then exactly what ymMusicCompute renders in the given quality.
+void expectPlaysTheWholeSong(const std::string& options, int32_t quality) {
     const std::string songPath = tempPath("song.ym");
     const std::string capture = tempPath("capture.raw");
     const songbuilder::Bytes song = toneSong(50);  // one second
     writeFile(songPath, song);
     // Twice as fast as real time: the file holds more than the tool waits for.
-    const Result r = ymtool(diskDriver(capture, 5), "play " + songPath);
+    const Result r = ymtool(diskDriver(capture, 5), "play " + songPath + options);
     EXPECT_EQ(r.status, 0) << r.err;
 
     const std::vector<int16_t> played = readSamples(capture);
     std::remove(capture.c_str());
     ASSERT_GE(played.size(), std::size_t{2 * kBufferSamples + 44100}) << "stopped before the song's end";
-    const std::vector<int16_t> reference = renderFromStart(song, false, played.size());
+    const std::vector<int16_t> reference = renderFromStart(song, false, played.size(), quality);
     const auto start = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     const auto referenceStart = std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; });
     const auto silence = static_cast<std::size_t>((start - played.begin()) - (referenceStart - reference.begin()));
@@ -73,6 +75,10 @@ TEST(PlayCommand, PlaysTheWholeSongWithoutATerminal) {
     EXPECT_TRUE(std::equal(played.begin() + static_cast<std::ptrdiff_t>(silence), played.end(), reference.begin()))
         << "the captured stream differs from the song over " << compared << " samples";
 }
+
+TEST(PlayCommand, PlaysTheWholeSongWithoutATerminal) { expectPlaysTheWholeSong("", YM_QUALITY_EXACT); }
+
+TEST(PlayCommand, PlaysBandLimitedWithHq) { expectPlaysTheWholeSong(" --hq", YM_QUALITY_BANDLIMITED); }
 
 TEST(PlayCommand, Failures) {
     const std::string songPath = tempPath("good.ym");

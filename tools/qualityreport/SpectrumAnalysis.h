@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace spectrum {
@@ -18,7 +19,8 @@ namespace spectrum {
 constexpr int kLobe = 8;
 
 // |X[k]|^2 for k = 0 ... N/2 of the windowed samples; bins of rate / N Hz.
-inline std::vector<double> powerSpectrum(const int16_t* samples, std::size_t n) {
+template <typename Sample>
+std::vector<double> powerSpectrum(const Sample* samples, std::size_t n) {
     static constexpr double a[7] = {0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
                                     0.01081174209837, 0.00077658482522, 0.00001388721735};
     double* in = fftw_alloc_real(n);
@@ -26,8 +28,9 @@ inline std::vector<double> powerSpectrum(const int16_t* samples, std::size_t n) 
     const fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
     for (std::size_t i = 0; i < n; ++i) {
         double w = 0.0;
-        for (int k = 0; k < 7; ++k) w += (k % 2 ? -a[k] : a[k]) * std::cos(2.0 * M_PI * k * static_cast<double>(i) / n);
-        in[i] = samples[i] * w;
+        for (int k = 0; k < 7; ++k)
+            w += (k % 2 ? -a[k] : a[k]) * std::cos(2.0 * std::numbers::pi * k * static_cast<double>(i) / n);
+        in[i] = static_cast<double>(samples[i]) * w;
     }
     fftw_execute(plan);
     std::vector<double> power(n / 2 + 1);
@@ -47,35 +50,42 @@ struct Aliases {
     double spurHz = 0.0;
 };
 
+// The energy within a lobe of `frequency` Hz.
+inline double toneEnergy(const std::vector<double>& power, double binHz, double frequency) {
+    const long centre = std::lround(frequency / binHz);
+    double sum = 0.0;
+    for (long k = centre - kLobe; k <= centre + kLobe; ++k)
+        if (k >= 0 && k < static_cast<long>(power.size())) sum += power[static_cast<std::size_t>(k)];
+    return sum;
+}
+
 // The aliased energy of a tone of `frequency` Hz (which may lie above the
 // band): every bin up to `topHz` that is neither DC nor within a lobe of a
-// harmonic below half the rate, relative to the fundamental's energy or, for
-// a tone whose fundamental is not in the spectrum, to `reference`.
+// harmonic below half the rate, relative to the fundamental's energy or, when
+// given, to `reference`.
 inline Aliases toneAliases(const std::vector<double>& power, double binHz, double frequency, double topHz,
                            double reference = 0.0) {
     const std::size_t top = std::min(power.size() - 1, static_cast<std::size_t>(topHz / binHz));
     std::vector<char> excluded(power.size(), 0);
     for (int k = 0; k < kLobe && k < static_cast<int>(power.size()); ++k) excluded[static_cast<std::size_t>(k)] = 1;
-    Aliases result;
     const double nyquist = binHz * static_cast<double>(power.size() - 1);
     for (int h = 1; h * frequency < nyquist; ++h) {
         const long centre = std::lround(h * frequency / binHz);
-        for (long k = centre - kLobe; k <= centre + kLobe; ++k) {
-            if (k < 0 || k >= static_cast<long>(power.size())) continue;
-            excluded[static_cast<std::size_t>(k)] = 1;
-            if (h == 1) result.fundamental += power[static_cast<std::size_t>(k)];
-        }
+        for (long k = centre - kLobe; k <= centre + kLobe; ++k)
+            if (k >= 0 && k < static_cast<long>(power.size())) excluded[static_cast<std::size_t>(k)] = 1;
     }
+    Aliases result;
+    result.fundamental = toneEnergy(power, binHz, frequency);
     const double base = reference > 0.0 ? reference : result.fundamental;
     double total = 0.0;
     double spur = 0.0;
     std::size_t spurBin = 0;
     double window = 0.0;
+    const auto free = [&](std::size_t k) { return excluded[k] ? 0.0 : power[k]; };
     for (std::size_t k = 0; k <= top; ++k) {
-        const double p = excluded[k] ? 0.0 : power[k];
-        total += p;
-        window += p;
-        if (k >= 2 * kLobe + 1) window -= excluded[k - 2 * kLobe - 1] ? 0.0 : power[k - 2 * kLobe - 1];
+        total += free(k);
+        window += free(k);
+        if (k >= 2 * kLobe + 1) window -= free(k - 2 * kLobe - 1);
         if (window > spur) {
             spur = window;
             spurBin = k > static_cast<std::size_t>(kLobe) ? k - kLobe : 0;

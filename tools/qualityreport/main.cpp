@@ -1,114 +1,264 @@
-// qualityreport: measures the chip's band-limited output against its exact
-// output and prints the tables.
-#include "SpectrumAnalysis.h"
-#include "Ym2149Emulator.h"
+// qualityreport: the band-limited output's quality beside the exact
+// output's, as the tables of every target, with a summary per table.
+//
+//   qualityreport [--summary]
+//
+// Aliased energy is everything up to 20 kHz that is neither DC nor a
+// harmonic of the tone, relative to the tone's fundamental (dBc), over one
+// second through a 7-term Blackman-Harris window; "spur" is the strongest of
+// it within one window lobe. "unrounded" is the band-limited output before
+// its rounding to 16 bits, which alone leaves about -85 dBc for a
+// full-level voice.
+#include "QualityMeasures.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+using quality::Output;
 
 namespace {
 
-constexpr int32_t kRate = 44100;
-constexpr double kTopHz = 20000.0;
+constexpr uint32_t kClocks[3] = {1000000, 1773400, 2000000};
 
-struct Setting {
-    uint32_t clock;
-    bool bandLimited;
-    bool lowpass;
+bool rowsWanted = true;
+
+// The worst of a column, with where it happened.
+struct Worst {
+    double value = -1e9;
+    std::string where;
+    void take(double v, const std::string& at) {
+        if (v > value) {
+            value = v;
+            where = at;
+        }
+    }
+    void print(const char* what) const { std::printf("  %-40s %7.1f  (%s)\n", what, value, where.c_str()); }
 };
 
-// One second of voice A's square tone at full level, after half a second
-// for the DC removal to settle.
-std::vector<int16_t> renderTone(const Setting& s, uint32_t period) {
-    Ym2149Emulator chip(s.clock, 1, kRate);
-    chip.bandLimitedOn = s.bandLimited;
-    chip.lowpassOn = s.lowpass;
-    chip.setRegister(0, static_cast<int32_t>(period & 0xFF));
-    chip.setRegister(1, static_cast<int32_t>(period >> 8));
-    chip.setRegister(7, 0x3E);
-    chip.setRegister(8, 15);
-    std::vector<int16_t> out(kRate * 3 / 2);
-    chip.render(out.data(), static_cast<int32_t>(out.size()));
-    return std::vector<int16_t>(out.end() - kRate, out.end());
+std::string toneName(uint32_t clock, uint32_t period, double hz) {
+    char text[64];
+    std::snprintf(text, sizeof text, "clock %u, period %u, %.0f Hz", clock, period, hz);
+    return text;
 }
 
-// The tone's frequency as the chip's counter runs it.
-double toneHz(uint32_t clock, uint32_t period) {
-    const auto inc =
-        static_cast<uint32_t>((static_cast<uint64_t>(clock) << 28) / (static_cast<uint64_t>(kRate) * period));
-    return inc * static_cast<double>(kRate) / 4294967296.0;
-}
-
-// Four seconds of voice A's noise at full level.
-std::vector<int16_t> renderNoise(const Setting& s, uint32_t period) {
-    Ym2149Emulator chip(s.clock, 1, kRate);
-    chip.bandLimitedOn = s.bandLimited;
-    chip.lowpassOn = s.lowpass;
-    chip.setRegister(6, static_cast<int32_t>(period));
-    chip.setRegister(7, 0x37);
-    chip.setRegister(8, 15);
-    std::vector<int16_t> out(kRate * 9 / 2);
-    chip.render(out.data(), static_cast<int32_t>(out.size()));
-    return std::vector<int16_t>(out.end() - 4 * kRate, out.end());
-}
-
-// Energy per octave band, averaged over one-second spectra.
-std::vector<double> octaveBands(const std::vector<int16_t>& samples, const std::vector<double>& edges) {
-    std::vector<double> bands(edges.size() - 1, 0.0);
-    for (std::size_t start = 0; start + kRate <= samples.size(); start += kRate) {
-        const auto power = spectrum::powerSpectrum(samples.data() + start, kRate);
-        for (std::size_t b = 0; b + 1 < edges.size(); ++b)
-            bands[b] += spectrum::bandEnergy(power, 1.0, edges[b], edges[b + 1]);
+// Every period from 6 (the shortest that sounds) to 40, then about ten a
+// octave down to 50 Hz, of those with fundamentals from 50 Hz to 16 kHz.
+std::vector<uint32_t> tonePeriods(uint32_t clock) {
+    std::vector<uint32_t> periods;
+    for (uint32_t p = 6; p <= 4095; p = p < 40 ? p + 1 : p * 107 / 100) {
+        const double hz = quality::toneHz(clock, p);
+        if (hz >= 50.0 && hz <= 16000.0) periods.push_back(p);
     }
-    return bands;
+    return periods;
+}
+
+void pureTones() {
+    std::printf("\n== Pure tones: voice A at full level; aliased energy total and strongest spur, dBc\n");
+    if (rowsWanted)
+        std::printf("%7s %6s %8s | %-13s | %-13s | %-13s | %-13s | %-13s | %-13s\n", "clock", "period", "Hz",
+                    "exact lp on", "exact lp off", "band lp on", "band lp off", "unrounded on", "unrounded off");
+    const Output outputs[3] = {Output::Exact, Output::BandLimited, Output::Unrounded};
+    Worst total[3][2], spur[3][2];
+    for (uint32_t clock : kClocks) {
+        for (uint32_t period : tonePeriods(clock)) {
+            const double hz = quality::toneHz(clock, period);
+            if (rowsWanted) std::printf("%7u %6u %8.1f", clock, period, hz);
+            for (int o = 0; o < 3; ++o) {
+                for (int lp = 0; lp < 2; ++lp) {
+                    const auto a = quality::measureTone({clock, outputs[o], lp == 0}, period);
+                    total[o][lp].take(a.totalDbc, toneName(clock, period, hz));
+                    spur[o][lp].take(a.spurDbc, toneName(clock, period, hz));
+                    if (rowsWanted) std::printf(" | %6.1f %6.1f", a.totalDbc, a.spurDbc);
+                }
+            }
+            if (rowsWanted) std::printf("\n");
+        }
+    }
+    std::printf("Worst over 50 Hz - 16 kHz at the three clocks (targets: total -75, spur -85):\n");
+    const char* names[3] = {"exact", "band-limited", "band-limited unrounded"};
+    for (int o = 0; o < 3; ++o) {
+        for (int lp = 0; lp < 2; ++lp) {
+            const std::string what = std::string(names[o]) + (lp == 0 ? ", low-pass on" : ", low-pass off");
+            total[o][lp].print((what + ": total").c_str());
+            spur[o][lp].print((what + ": spur").c_str());
+        }
+    }
+}
+
+void envelopeTones() {
+    std::printf("\n== Envelope tones: shapes 8, 10, 12, 14 at periods 1-16 on voice A; dBc (target: spur -70)\n");
+    if (rowsWanted)
+        std::printf("%7s %5s %6s %8s | %-13s | %-13s | %-13s | %-13s\n", "clock", "shape", "period", "Hz",
+                    "exact lp on", "exact lp off", "band lp on", "band lp off");
+    Worst spur[2][2], total[2][2];
+    for (uint32_t clock : kClocks) {
+        for (uint32_t shape : {8u, 10u, 12u, 14u}) {
+            for (uint32_t period = 1; period <= 16; ++period) {
+                const double hz = quality::envelopeHz(clock, period, shape);
+                if (hz == 0.0) {
+                    if (rowsWanted)
+                        std::printf("%7u %5u %6u   (periods below 3 hold the envelope: silence)\n", clock, shape,
+                                    period);
+                    continue;
+                }
+                char where[80];
+                std::snprintf(where, sizeof where, "clock %u, shape %u, period %u, %.0f Hz", clock, shape, period, hz);
+                if (rowsWanted) std::printf("%7u %5u %6u %8.1f", clock, shape, period, hz);
+                for (int o = 0; o < 2; ++o) {
+                    for (int lp = 0; lp < 2; ++lp) {
+                        const auto a = quality::measureEnvelope(
+                            {clock, o == 0 ? Output::Exact : Output::BandLimited, lp == 0}, shape, period);
+                        spur[o][lp].take(a.spurDbc, where);
+                        total[o][lp].take(a.totalDbc, where);
+                        if (rowsWanted) std::printf(" | %6.1f %6.1f", a.totalDbc, a.spurDbc);
+                    }
+                }
+                if (rowsWanted) std::printf("\n");
+            }
+        }
+    }
+    std::printf("Worst:\n");
+    for (int o = 0; o < 2; ++o) {
+        for (int lp = 0; lp < 2; ++lp) {
+            const std::string what =
+                std::string(o == 0 ? "exact" : "band-limited") + (lp == 0 ? ", low-pass on" : ", low-pass off");
+            total[o][lp].print((what + ": total").c_str());
+            spur[o][lp].print((what + ": spur").c_str());
+        }
+    }
+}
+
+void ultrasonicTones() {
+    std::printf("\n== Tones above 20 kHz: energy below 20 kHz relative to a full-level 1 kHz tone, dB\n");
+    if (rowsWanted)
+        std::printf("%7s %6s %8s | %-13s | %-13s | %-13s | %-13s\n", "clock", "period", "Hz", "exact lp on",
+                    "exact lp off", "band lp on", "band lp off");
+    Worst spur[2];
+    for (uint32_t clock : {2000000u, 3000000u, 4000000u, 8000000u}) {
+        for (uint32_t period = 6; quality::toneHz(clock, period) > 20000.0; ++period) {
+            const double hz = quality::toneHz(clock, period);
+            if (rowsWanted) std::printf("%7u %6u %8.1f", clock, period, hz);
+            for (int o = 0; o < 2; ++o) {
+                for (int lp = 0; lp < 2; ++lp) {
+                    const auto a = quality::measureUltrasonic(
+                        {clock, o == 0 ? Output::Exact : Output::BandLimited, lp == 0}, period);
+                    spur[o].take(a.spurDbc, toneName(clock, period, hz));
+                    if (rowsWanted) std::printf(" | %6.1f %6.1f", a.totalDbc, a.spurDbc);
+                }
+            }
+            if (rowsWanted) std::printf("\n");
+        }
+    }
+    std::printf("Strongest tone below 20 kHz (target for band-limited: none above -85):\n");
+    spur[0].print("exact");
+    spur[1].print("band-limited");
+}
+
+void noise() {
+    std::printf("\n== Noise on voice A at full level: band-limited minus exact energy per octave band, dB\n");
+    if (rowsWanted) {
+        std::printf("%7s %2s %5s |", "clock", "lp", "noise");
+        const auto& edges = quality::octaveEdges();
+        for (std::size_t b = 0; b + 1 < edges.size(); ++b) std::printf(" %5.0f-", edges[b]);
+        std::printf("\n");
+    }
+    Worst worst;
+    for (uint32_t clock : kClocks) {
+        for (bool lowpass : {true, false}) {
+            for (uint32_t period = 3; period <= 31; ++period) {
+                const auto deviation = quality::noiseDeviation(clock, period, lowpass);
+                if (rowsWanted) std::printf("%7u %2s %5u |", clock, lowpass ? "on" : "off", period);
+                for (double d : deviation) {
+                    char where[64];
+                    std::snprintf(where, sizeof where, "clock %u, noise period %u", clock, period);
+                    worst.take(std::fabs(d), where);
+                    if (rowsWanted) std::printf(" %+6.2f", d);
+                }
+                if (rowsWanted) std::printf("\n");
+            }
+        }
+    }
+    std::printf("Largest deviation below 16 kHz (target: 1 dB):\n");
+    worst.print("|band-limited - exact|");
+}
+
+songbuilder::Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void gameSong() {
+    std::printf("\n== The game's song (game/assets/song.ym), whole\n");
+    const songbuilder::Bytes song = readFile(VORNEXA_SOURCE_DIR "/game/assets/song.ym");
+    const int64_t samples = int64_t{143360} * quality::kRate / 1000;
+    for (bool lowpass : {true, false}) {
+        const auto exact = quality::renderSong(song, YM_QUALITY_EXACT, samples, lowpass);
+        const auto band = quality::renderSong(song, YM_QUALITY_BANDLIMITED, samples, lowpass);
+        if (exact.empty() || band.empty()) {
+            std::printf("  the song does not load\n");
+            return;
+        }
+        const auto onsets = quality::onsetLags(exact, band);
+        std::printf("  low-pass %-3s: loudness exact %.2f dB, band-limited %.2f dB, difference %+.2f dB (target 0.5)\n",
+                    lowpass ? "on" : "off", quality::rmsDecibels(exact), quality::rmsDecibels(band),
+                    quality::rmsDecibels(band) - quality::rmsDecibels(exact));
+        std::printf(
+            "  low-pass %-3s: %d note onsets, band-limited later by median %.3f ms, at most %.3f ms (target 1)\n",
+            lowpass ? "on" : "off", onsets.count, onsets.medianMs, onsets.worstMs);
+    }
+}
+
+void sampledSounds() {
+    std::printf("\n== Sampled sounds: a sine of 8-bit samples; aliased energy around it, dBc\n");
+    std::printf("%-30s | %-13s | %-13s\n", "", "exact", "band-limited");
+    Worst band;
+    for (uint32_t hz : {8000u, 11025u, 22050u, 44100u, 50000u, 66150u, 100000u}) {
+        const auto e = quality::measureTrackerSine(YM_QUALITY_EXACT, hz);
+        const auto b = quality::measureTrackerSine(YM_QUALITY_BANDLIMITED, hz);
+        char name[64];
+        std::snprintf(name, sizeof name, "tracker voice at %u Hz", hz);
+        band.take(b.spurDbc, name);
+        std::printf("%-30s | %6.1f %6.1f | %6.1f %6.1f\n", name, e.totalDbc, e.spurDbc, b.totalDbc, b.spurDbc);
+    }
+    for (uint16_t hz : {8000, 11025, 22050, 32000, 44100, 60000}) {
+        const auto e = quality::measureDigiMixSine(YM_QUALITY_EXACT, hz);
+        const auto b = quality::measureDigiMixSine(YM_QUALITY_BANDLIMITED, hz);
+        char name[64];
+        std::snprintf(name, sizeof name, "digi-mix block at %u Hz", hz);
+        band.take(b.spurDbc, name);
+        std::printf("%-30s | %6.1f %6.1f | %6.1f %6.1f\n", name, e.totalDbc, e.spurDbc, b.totalDbc, b.spurDbc);
+    }
+    std::printf("The kernel alone, on an unrounded sine:\n");
+    for (double step : {0.18, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0}) {
+        const auto k = quality::measureInterpolator(step);
+        std::printf("  %.2f samples a step: total %6.1f, spur %6.1f\n", step, k.totalDbc, k.spurDbc);
+    }
+    band.print("strongest band-limited spur with 8-bit samples");
 }
 
 }  // namespace
 
-int main(int argc, char**) {
-    if (argc > 1) {
-        const std::vector<double> edges = {62.5, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-        const uint32_t clocks[3] = {1000000, 1773400, 2000000};
-        for (bool lowpass : {true, false}) {
-            double worst = 0;
-            for (uint32_t clock : clocks) {
-                for (uint32_t period = 3; period <= 31; ++period) {
-                    const auto exact = octaveBands(renderNoise({clock, false, lowpass}, period), edges);
-                    const auto band = octaveBands(renderNoise({clock, true, lowpass}, period), edges);
-                    std::printf("lp%d clock %7u noise %2u:", lowpass, clock, period);
-                    for (std::size_t b = 0; b < exact.size(); ++b) {
-                        const double d = spectrum::decibels(band[b] / exact[b]);
-                        if (std::fabs(d) > std::fabs(worst)) worst = d;
-                        std::printf(" %+5.2f", d);
-                    }
-                    std::printf("\n");
-                }
-            }
-            std::printf("lp%d worst %+.2f dB\n", lowpass, worst);
-        }
-        return 0;
-    }
-    const uint32_t clocks[3] = {1000000, 1773400, 2000000};
-    for (bool bandLimited : {false, true}) {
-        for (bool lowpass : {true, false}) {
-            double worstTotal = -999, worstSpur = -999;
-            for (uint32_t clock : clocks) {
-                for (uint32_t period = 6; period <= 4095; period = period < 40 ? period + 1 : period * 107 / 100) {
-                    const double hz = toneHz(clock, period);
-                    if (hz < 50.0 || hz > 16000.0) continue;
-                    const std::vector<int16_t> out = renderTone({clock, bandLimited, lowpass}, period);
-                    const auto power = spectrum::powerSpectrum(out.data(), out.size());
-                    const spectrum::Aliases a = spectrum::toneAliases(power, 1.0, hz, kTopHz);
-                    if (a.totalDbc > worstTotal) worstTotal = a.totalDbc;
-                    if (a.spurDbc > worstSpur) worstSpur = a.spurDbc;
-                    std::printf("%s lp%d clock %7u period %4u %8.1f Hz: total %6.1f spur %6.1f at %5.0f\n",
-                                bandLimited ? "BL" : "EX", lowpass, clock, period, hz, a.totalDbc, a.spurDbc, a.spurHz);
-                }
-            }
-            std::printf("%s lp%d worst total %.1f spur %.1f\n", bandLimited ? "BL" : "EX", lowpass, worstTotal,
-                        worstSpur);
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--summary")) {
+            rowsWanted = false;
+        } else {
+            std::fprintf(stderr, "usage: qualityreport [--summary]\n");
+            return 2;
         }
     }
+    std::printf("qualityreport: exact and band-limited output at 44,100 Hz\n");
+    pureTones();
+    envelopeTones();
+    ultrasonicTones();
+    noise();
+    gameSong();
+    sampledSounds();
+    return 0;
 }
