@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -19,14 +20,14 @@ namespace {
 // for half the taps: 70 dB from 0.59 of the rate, flat to 13.5 kHz.
 struct KernelShape {
     int32_t halfWidth;
+    int32_t phases;
     double beta;
 };
 constexpr double kCutoff = 0.45;
-constexpr KernelShape kToneShape = {BandLimitedSynth::kDelay, 10.0};
-constexpr KernelShape kShortShape = {BandLimitedSynth::kDelay / 2, 7.0};
+constexpr KernelShape kToneShape = {BandLimitedSynth::kDelay, BandLimitedSynth::kTonePhases, 10.0};
+constexpr KernelShape kShortShape = {BandLimitedSynth::kDelay / 2, BandLimitedSynth::kShortPhases, 7.0};
 
 constexpr int32_t kDelay = BandLimitedSynth::kDelay;
-constexpr int32_t kPhases = BandLimitedSynth::kPhases;
 
 double besselI0(double x) {
     double term = 1.0;
@@ -38,44 +39,48 @@ double besselI0(double x) {
     return sum;
 }
 
-// The windowed sinc at x samples from its centre.
+// The windowed sinc at x samples from its centre, times I0(beta).
 double impulse(const KernelShape& shape, double x) {
     const double u = x / shape.halfWidth;
     if (u <= -1.0 || u >= 1.0) return 0.0;
-    const double sinc = x == 0.0 ? 2.0 * kCutoff : std::sin(2.0 * M_PI * kCutoff * x) / (M_PI * x);
-    return sinc * besselI0(shape.beta * std::sqrt(1.0 - u * u)) / besselI0(shape.beta);
+    const double sinc =
+        x == 0.0 ? 2.0 * kCutoff : std::sin(2.0 * std::numbers::pi * kCutoff * x) / (std::numbers::pi * x);
+    return sinc * besselI0(shape.beta * std::sqrt(1.0 - u * u));
 }
 
-// The step response on a grid of 1/kPhases samples from -halfWidth to
+// The step response on a grid of 1/phases samples from -halfWidth to
 // halfWidth + 1, by Simpson's rule on each grid interval, scaled to end at
 // exactly 1 where the kernel ends.
 std::vector<double> stepResponse(const KernelShape& shape) {
-    const int32_t end = 2 * shape.halfWidth * kPhases;
-    const double h = 1.0 / kPhases;
+    const int32_t end = 2 * shape.halfWidth * shape.phases;
+    const double h = 1.0 / shape.phases;
     const auto at = [&](double x) { return impulse(shape, x); };
-    std::vector<double> step(static_cast<std::size_t>(end + kPhases + 1), 1.0);
+    std::vector<double> step(static_cast<std::size_t>(end + shape.phases + 1), 1.0);
     double sum = 0.0;
+    double left = 0.0;  // the kernel at -halfWidth
     step[0] = 0.0;
-    for (int32_t q = 1; q < end; ++q) {
+    for (int32_t q = 1; q <= end; ++q) {
         const double x = -shape.halfWidth + (q - 1) * h;
-        sum += h / 6.0 * (at(x) + 4.0 * at(x + h / 2) + at(x + h));
-        step[static_cast<std::size_t>(q)] = sum;
+        const double right = at(x + h);
+        sum += h / 6.0 * (left + 4.0 * at(x + h / 2) + right);
+        left = right;
+        if (q < end) step[static_cast<std::size_t>(q)] = sum;
     }
-    const double total = sum + h / 6.0 * (at(shape.halfWidth - h) + 4.0 * at(shape.halfWidth - h / 2));
+    const double total = sum;
     for (int32_t q = 1; q < end; ++q) step[static_cast<std::size_t>(q)] /= total;
     return step;
 }
 
-// Row r is the step r / kPhases of a sample before the first sample that
+// Row r is the step r / Phases of a sample before the first sample that
 // sees it; tap m sits m - (halfWidth - kDelay) samples after that sample,
 // and the hard part (the whole step) kDelay samples after it.
-template <int32_t Taps>
-BandLimitedSynth::StepTable<Taps> buildStepTable(const KernelShape& shape) {
+template <int32_t Taps, int32_t Phases>
+BandLimitedSynth::StepTable<Taps, Phases> buildStepTable(const KernelShape& shape) {
     const std::vector<double> step = stepResponse(shape);
-    BandLimitedSynth::StepTable<Taps> table{};
-    for (int32_t r = 0; r <= kPhases; ++r) {
+    BandLimitedSynth::StepTable<Taps, Phases> table{};
+    for (int32_t r = 0; r <= Phases; ++r) {
         for (int32_t m = 0; m < Taps; ++m) {
-            const double band = step[static_cast<std::size_t>(m * kPhases + r)];
+            const double band = step[static_cast<std::size_t>(m * Phases + r)];
             table.rows[r][m] = static_cast<float>(band - (m >= shape.halfWidth ? 1.0 : 0.0));
         }
     }
@@ -86,12 +91,14 @@ using Float8 = float __attribute__((vector_size(32)));
 
 // Adds delta times the residual at each step's position into Taps floats of
 // the residual buffer, from `offset` samples after the step's first sample.
-template <int32_t Taps>
-inline __attribute__((always_inline)) void addKernelsOf(float* residual, const BandLimitedSynth::StepTable<Taps>& table,
+template <int32_t Taps, int32_t Phases>
+inline __attribute__((always_inline)) void addKernelsOf(float* residual,
+                                                        const BandLimitedSynth::StepTable<Taps, Phases>& table,
                                                         const BandLimitedSynth::Pending& steps, int32_t offset) {
-    for (int32_t e = 0; e < steps.count; ++e) {
-        const int32_t row = static_cast<int32_t>(steps.position[e]);
-        const float frac = steps.position[e] - static_cast<float>(row);
+    for (std::size_t e = 0; e < steps.count; ++e) {
+        const float position = steps.fraction[e] * Phases;
+        const int32_t row = std::min(static_cast<int32_t>(position), Phases - 1);
+        const float frac = position - static_cast<float>(row);
         const float* before = table.rows[row];
         const float* after = table.rows[row + 1];
         float* out = residual + steps.index[e] + offset;
@@ -117,13 +124,13 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void addKernels(floa
 
 }  // namespace
 
-const BandLimitedSynth::StepTable<BandLimitedSynth::kToneTaps>& BandLimitedSynth::toneTable() {
-    static const StepTable<kToneTaps> table = buildStepTable<kToneTaps>(kToneShape);
+const BandLimitedSynth::ToneTable& BandLimitedSynth::toneTable() {
+    static const ToneTable table = buildStepTable<kToneTaps, kTonePhases>(kToneShape);
     return table;
 }
 
-const BandLimitedSynth::StepTable<BandLimitedSynth::kShortTaps>& BandLimitedSynth::shortTable() {
-    static const StepTable<kShortTaps> table = buildStepTable<kShortTaps>(kShortShape);
+const BandLimitedSynth::ShortTable& BandLimitedSynth::shortTable() {
+    static const ShortTable table = buildStepTable<kShortTaps, kShortPhases>(kShortShape);
     return table;
 }
 

@@ -16,34 +16,39 @@
 // once per process and shared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class BandLimitedSynth {
 public:
     static constexpr int32_t kDelay = 16;
-    static constexpr int32_t kPhases = 256;
     static constexpr int32_t kMaxBlock = 256;
     static constexpr int32_t kDcRingSize = 512;
 
-    // The tone kernel (32 taps, stopband below -99 dB) for tone, envelope,
-    // SID and sync-buzzer edges; the short kernel (16 taps, below -70 dB)
-    // for the small dense steps of sinus SIDs and the sample steps of
-    // digidrums, at half the cost.
+    // The tone kernel (32 taps, stopband below -99 dB, 256 step positions
+    // between two samples) for tone, envelope, SID and sync-buzzer edges; the
+    // short kernel (16 taps, below -70 dB, 64 positions) for the small dense
+    // steps of sinus SIDs and the sample steps of digidrums, at half the
+    // cost and with a table that stays in the first-level cache.
     enum Kernel { ToneKernel, ShortKernel };
     static constexpr int32_t kToneTaps = 2 * kDelay;
+    static constexpr int32_t kTonePhases = 256;
     static constexpr int32_t kShortTaps = kDelay;
+    static constexpr int32_t kShortPhases = 64;
 
-    // Residual of the band-limited step for kPhases + 1 step positions
-    // between two samples (row r: r / kPhases of a sample before the first
+    // Residual of the band-limited step for Phases + 1 step positions
+    // between two samples (row r: r / Phases of a sample before the first
     // sample that sees the step); positions between rows interpolate
     // linearly. Tap m of the tone kernel lies m samples after the first
     // sample that sees the step, the short kernel's taps are the middle ones.
-    template <int32_t Taps>
+    template <int32_t Taps, int32_t Phases>
     struct StepTable {
-        alignas(32) float rows[kPhases + 1][Taps];
+        alignas(32) float rows[Phases + 1][Taps];
     };
-    static const StepTable<kToneTaps>& toneTable();
-    static const StepTable<kShortTaps>& shortTable();
+    using ToneTable = StepTable<kToneTaps, kTonePhases>;
+    using ShortTable = StepTable<kShortTaps, kShortPhases>;
+    static const ToneTable& toneTable();
+    static const ShortTable& shortTable();
 
     // Silence from time 0, with the DC removal and the low-pass at rest.
     void clear();
@@ -60,14 +65,14 @@ public:
     // A change of the level by `delta` at `time`, in (-1, kMaxBlock]; the
     // first sample that sees it is ceil(time).
     void addStep(double time, int32_t delta, Kernel kernel = ToneKernel) {
-        int32_t i = static_cast<int32_t>(time);
-        if (i < time) ++i;
+        // ceil, without a branch on the fraction
+        const auto floor = static_cast<int32_t>(time);
+        const int32_t i = floor + static_cast<int32_t>(static_cast<double>(floor) < time);
         hard[i + kDelay] += delta;
         Pending& steps = pending[kernel];
         if (steps.count == kMaxPending) applyPending();
-        const float position = static_cast<float>(i - time) * kPhases;
         steps.index[steps.count] = i;
-        steps.position[steps.count] = position < kLastPosition ? position : kLastPosition;
+        steps.fraction[steps.count] = static_cast<float>(i - time);
         steps.delta[steps.count] = static_cast<float>(delta);
         ++steps.count;
     }
@@ -87,18 +92,18 @@ public:
     static constexpr int32_t kBuffer = kMaxBlock + kToneTaps + 8;
     static constexpr int32_t kMaxPending = 512;
 
-    // Steps whose residuals are not added yet: first sample, position in
-    // table rows ([0, kPhases)), size.
+    // Steps whose residuals are not added yet: first sample that sees the
+    // step, how much of a sample before it the step lies ([0, 1)), size.
     struct Pending {
-        int32_t count = 0;
+        // Of another type than the indices, so that storing one is known not
+        // to change it.
+        std::size_t count = 0;
         int32_t index[kMaxPending];
-        float position[kMaxPending];
+        float fraction[kMaxPending];
         float delta[kMaxPending];
     };
 
 private:
-    // The largest float below kPhases.
-    static constexpr float kLastPosition = kPhases - 1.0f / 65536;
     // The DC removal's ring holds the levels in 1/64ths, so that its
     // running sum is exact in 32 bits.
     static constexpr int32_t kRingScale = 64;

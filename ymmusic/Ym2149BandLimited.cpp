@@ -15,6 +15,8 @@
 #include "Ym2149Emulator.h"
 #include "Ym2149Tables.h"
 
+#include <algorithm>
+
 using namespace ym2149;
 
 namespace {
@@ -38,11 +40,27 @@ double changeTime(int32_t i, double fraction) {
     return (i - 1) + f;
 }
 
+// The time at which a counter start + t * inc reaches `target` (above
+// start), in (i - 1, i] for the first sample i whose counter has reached it,
+// and that sample. The time comes from a reciprocal, the sample from integer
+// arithmetic, so a rounding error can move a change within its sample but
+// never into another one.
+inline double crossingTime(uint64_t start, uint64_t inc, double perCount, uint64_t target, int32_t& sample) {
+    const double t = static_cast<double>(target - start) * perCount;
+    auto i = static_cast<uint64_t>(t);
+    i += static_cast<uint64_t>(static_cast<double>(i) < t);
+    if (start + i * inc < target) {
+        ++i;
+    } else if (i > 0 && start + (i - 1) * inc >= target) {
+        --i;
+    }
+    sample = static_cast<int32_t>(i);
+    return static_cast<double>(i) - std::clamp(static_cast<double>(i) - t, 0.0, kLatest);
+}
+
 // The multiples of 2^shift that a counter start + t * increment passes for t
 // in (0, samples], in order: advance() moves to the next one, time() places
-// it. The time comes from a reciprocal, the sample that first sees it from
-// integer arithmetic, so a rounding error can move a change within its
-// sample but never into another one.
+// it.
 class Crossings {
 public:
     Crossings(uint64_t start, uint64_t increment, int shift, int32_t samples)
@@ -50,35 +68,16 @@ public:
           inc(increment),
           unit(uint64_t{1} << shift),
           target((start >> shift) << shift),
-          last(increment == 0 ? 0 : start + static_cast<uint64_t>(samples) * increment) {
-        if (inc != 0) {
-            perUnit = static_cast<double>(unit) / static_cast<double>(inc);
-            t = (static_cast<double>(target) - static_cast<double>(a0)) / static_cast<double>(inc);
-        }
-    }
+          last(increment == 0 ? 0 : start + static_cast<uint64_t>(samples) * increment),
+          perCount(increment == 0 ? 0.0 : 1.0 / static_cast<double>(increment)) {}
 
     bool advance() {
         target += unit;
-        t += perUnit;
         return target <= last;
     }
     uint64_t multiple() const { return target; }
-
-    // In (i - 1, i] for the first sample i whose counter has reached the
-    // current multiple; sets sample to i.
-    double time() {
-        auto i = static_cast<uint64_t>(t);
-        if (static_cast<double>(i) < t) ++i;
-        if (a0 + i * inc < target) {
-            ++i;
-        } else if (i > 0 && a0 + (i - 1) * inc >= target) {
-            --i;
-        }
-        double f = static_cast<double>(i) - t;
-        f = f < 0.0 ? 0.0 : f > kLatest ? kLatest : f;
-        sample = static_cast<int32_t>(i);
-        return static_cast<double>(i) - f;
-    }
+    // Sets sample to the first sample that sees the current multiple.
+    double time() { return crossingTime(a0, inc, perCount, target, sample); }
 
     int32_t sample = 0;
 
@@ -88,8 +87,7 @@ private:
     uint64_t unit;
     uint64_t target;
     uint64_t last;
-    double perUnit = 0.0;
-    double t = 0.0;
+    double perCount;
 };
 
 }  // namespace
@@ -291,8 +289,9 @@ void Ym2149Emulator::drumEvents(int voice, int32_t count, EventList& own) {
                 end = pos + static_cast<uint32_t>(crossings.sample) * inc;
                 break;
             }
-            own.add(time, levelOf(index));
-            if (crossings.sample < count) lastLevel = levelOf(index);
+            const uint32_t level = levelOf(index);
+            own.add(time, level);
+            if (crossings.sample < count) lastLevel = level;
         }
     } else {
         // Faster than the output: one change a sample, at the last sample
@@ -306,8 +305,9 @@ void Ym2149Emulator::drumEvents(int voice, int32_t count, EventList& own) {
                 break;
             }
             const uint64_t passed = ((static_cast<uint64_t>(p) + inc) >> 15) << 15;
-            own.add(changeTime(i, static_cast<double>(passed - p) / inc), levelOf(q >> 15));
-            if (i < count) lastLevel = levelOf(q >> 15);
+            const uint32_t level = levelOf(q >> 15);
+            own.add(changeTime(i, static_cast<double>(passed - p) / inc), level);
+            if (i < count) lastLevel = level;
             p = q;
         }
     }
@@ -331,11 +331,33 @@ const Ym2149Emulator::EventList& Ym2149Emulator::levelEvents(int voice, const Ev
         uint32_t value;
         if (fx.sidSinus) {
             const uint8_t* shape = kSinusLevels.level[fx.sidLevel];
-            own.start(static_cast<uint32_t>(kLevelTable[shape[(0u - acc) >> 26]]), BandLimitedSynth::ShortKernel);
-            Crossings crossings(0u - acc, 0u - inc, 26, count);
-            while (crossings.advance()) {
-                const auto level = static_cast<uint32_t>(kLevelTable[shape[(crossings.multiple() >> 26) & 63]]);
-                if (level != own.last) own.add(crossings.time(), level);
+            const uint64_t phase = 0u - acc;
+            const uint64_t step = 0u - inc;
+            own.start(static_cast<uint32_t>(kLevelTable[shape[phase >> 26]]), BandLimitedSynth::ShortKernel);
+            // Only through the phases that change the level, cycle after
+            // cycle (a cycle is 2^32 of the phase).
+            const int32_t changes = kSinusChanges.count[fx.sidLevel];
+            const uint8_t* at = kSinusChanges.phase[fx.sidLevel];
+            if (changes > 0 && step != 0) {
+                const uint64_t last = phase + static_cast<uint64_t>(count) * step;
+                const double perCount = 1.0 / static_cast<double>(step);
+                uint64_t cycle = 0;
+                int32_t j = 0;
+                while (j < changes && at[j] <= (phase >> 26)) ++j;
+                if (j == changes) {
+                    j = 0;
+                    cycle = uint64_t{1} << 32;
+                }
+                int32_t sample;
+                for (uint64_t target = cycle + (uint64_t{at[j]} << 26); target <= last;
+                     target = cycle + (uint64_t{at[j]} << 26)) {
+                    own.add(crossingTime(phase, step, perCount, target, sample),
+                            static_cast<uint32_t>(kLevelTable[shape[at[j]]]));
+                    if (++j == changes) {
+                        j = 0;
+                        cycle += uint64_t{1} << 32;
+                    }
+                }
             }
             value = shape[(0u - lastAcc) >> 26];
         } else {

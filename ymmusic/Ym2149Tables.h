@@ -1,6 +1,6 @@
 // Tables of the chip model shared by its exact and band-limited renderers:
 // the output level of each volume, the noise and tone masks' "off" value and
-// the sinus-SID level curve.
+// the sinus-SID level curve with the phases where it changes.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +47,25 @@ constexpr SinusLevels makeSinusLevels() {
 }
 
 inline constexpr SinusLevels kSinusLevels = makeSinusLevels();
+
+// For each peak level, the phases at which the sinus-SID level differs from
+// the phase before (cyclically), in order.
+struct SinusChanges {
+    int32_t count[16];
+    uint8_t phase[16][64];
+};
+
+constexpr SinusChanges makeSinusChanges() {
+    SinusChanges changes{};
+    for (int l = 0; l < 16; ++l) {
+        for (int p = 0; p < 64; ++p) {
+            if (kSinusLevels.level[l][p] != kSinusLevels.level[l][(p + 63) % 64])
+                changes.phase[l][changes.count[l]++] = static_cast<uint8_t>(p);
+        }
+    }
+    return changes;
+}
+
+inline constexpr SinusChanges kSinusChanges = makeSinusChanges();
 
 }  // namespace ym2149

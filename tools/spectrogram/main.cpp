@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ png_color colour(double t) {
 void drawPanel(const std::vector<int16_t>& samples, std::vector<uint8_t>& pixels, int left, int width) {
     // A full-scale sine's energy in the window's spectrum, for 0 dB.
     std::vector<double> sine(kFft);
-    for (std::size_t i = 0; i < kFft; ++i) sine[i] = 32767.0 * std::sin(2.0 * M_PI * 0.1 * static_cast<double>(i));
+    for (std::size_t i = 0; i < kFft; ++i)
+        sine[i] = 32767.0 * std::sin(2.0 * std::numbers::pi * 0.1 * static_cast<double>(i));
     const double fullScale = spectrum::toneEnergy(spectrum::powerSpectrum(sine.data(), kFft), 1.0, 0.1 * kFft);
     const std::size_t bins = kFft / 2;
     for (int x = 0; x < kPanelWidth; ++x) {
