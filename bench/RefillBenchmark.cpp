@@ -1,7 +1,9 @@
 // One refill of the sound server: ymMusicCompute for a buffer of 11,025
 // samples (250 ms), which must take far less than the 250 ms the other
 // queued buffer lasts. Songs of the game's kind: YM6 at 50 Hz, the game's
-// own song and a plain one without effects.
+// own song and a plain one without effects; and, in both output qualities
+// side by side, the game's song and three minutes of the every-effect song
+// (tools/effectsong), with the time per output sample.
 #include "ymMusic.h"
 
 #include "SongBuilder.h"
@@ -37,7 +39,8 @@ songbuilder::Bytes plainYm6() {
     return song.build();
 }
 
-void refill(benchmark::State& state, MusicPtr music) {
+void refill(benchmark::State& state, MusicPtr music, int32_t quality = YM_QUALITY_EXACT) {
+    ymMusicSetQuality(music.get(), quality);
     ymMusicSetLoopMode(music.get(), 1);
     ymMusicPlay(music.get());
     std::vector<YmS16> buffer(kRefill);
@@ -46,17 +49,36 @@ void refill(benchmark::State& state, MusicPtr music) {
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetItemsProcessed(state.iterations() * kRefill);
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRefill,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void refillFile(benchmark::State& state, const char* path, int32_t quality) {
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    if (!ymMusicLoad(music.get(), path)) {
+        state.SkipWithError("the song does not load");
+        return;
+    }
+    refill(state, std::move(music), quality);
 }
 
 void BM_RefillGameSong(benchmark::State& state) {
-    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
-    if (!ymMusicLoad(music.get(), VORNEXA_SOURCE_DIR "/game/assets/song.lzh")) {
-        state.SkipWithError("the game's song does not load");
-        return;
-    }
-    refill(state, std::move(music));
+    refillFile(state, VORNEXA_SOURCE_DIR "/game/assets/song.lzh", YM_QUALITY_EXACT);
 }
 BENCHMARK(BM_RefillGameSong)->Unit(benchmark::kMicrosecond);
+
+void BM_RefillGameSongBandLimited(benchmark::State& state) {
+    refillFile(state, VORNEXA_SOURCE_DIR "/game/assets/song.lzh", YM_QUALITY_BANDLIMITED);
+}
+BENCHMARK(BM_RefillGameSongBandLimited)->Unit(benchmark::kMicrosecond);
+
+void BM_RefillEffectSong(benchmark::State& state) { refillFile(state, EFFECT_SONG_PATH, YM_QUALITY_EXACT); }
+BENCHMARK(BM_RefillEffectSong)->Unit(benchmark::kMicrosecond);
+
+void BM_RefillEffectSongBandLimited(benchmark::State& state) {
+    refillFile(state, EFFECT_SONG_PATH, YM_QUALITY_BANDLIMITED);
+}
+BENCHMARK(BM_RefillEffectSongBandLimited)->Unit(benchmark::kMicrosecond);
 
 void BM_RefillPlainYm6(benchmark::State& state) {
     MusicPtr music(ymMusicCreate(), ymMusicDestroy);

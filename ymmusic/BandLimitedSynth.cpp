@@ -1,5 +1,7 @@
 #include "BandLimitedSynth.h"
 
+#include "KaiserWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,23 +31,13 @@ constexpr KernelShape kShortShape = {BandLimitedSynth::kDelay / 2, BandLimitedSy
 
 constexpr int32_t kDelay = BandLimitedSynth::kDelay;
 
-double besselI0(double x) {
-    double term = 1.0;
-    double sum = 1.0;
-    for (int k = 1; k < 60 && term > 1e-17 * sum; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
 // The windowed sinc at x samples from its centre, times I0(beta).
 double impulse(const KernelShape& shape, double x) {
     const double u = x / shape.halfWidth;
     if (u <= -1.0 || u >= 1.0) return 0.0;
     const double sinc =
         x == 0.0 ? 2.0 * kCutoff : std::sin(2.0 * std::numbers::pi * kCutoff * x) / (std::numbers::pi * x);
-    return sinc * besselI0(shape.beta * std::sqrt(1.0 - u * u));
+    return sinc * kaiser::scaledWindow(u, shape.beta);
 }
 
 // The step response on a grid of 1/phases samples from -halfWidth to

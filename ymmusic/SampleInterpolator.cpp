@@ -1,5 +1,7 @@
 #include "SampleInterpolator.h"
 
+#include "KaiserWindow.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -10,16 +12,6 @@ constexpr double kBeta = 8.0;
 // Kernel values per sample of distance in the table.
 constexpr int32_t kResolution = 1024;
 constexpr int32_t kHalfWidth = SampleInterpolator::kHalfWidth;
-
-double besselI0(double x) {
-    double term = 1.0;
-    double sum = 1.0;
-    for (int k = 1; k < 60 && term > 1e-17 * sum; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 // The kernel at distances 0, 1/kResolution, ... kHalfWidth samples (zero at
 // the end), with one more entry for interpolating next to it.
@@ -34,7 +26,7 @@ KernelTable buildKernel() {
         const double u = x / kHalfWidth;
         const double sinc =
             i == 0 ? 1.0 : std::sin(2.0 * std::numbers::pi * kCutoff * x) / (2.0 * std::numbers::pi * kCutoff * x);
-        table.value[i] = static_cast<float>(sinc * besselI0(kBeta * std::sqrt(1.0 - u * u)) / besselI0(kBeta));
+        table.value[i] = static_cast<float>(sinc * kaiser::scaledWindow(u, kBeta) / kaiser::besselI0(kBeta));
     }
     table.value[kHalfWidth * kResolution] = 0.0f;
     table.value[kHalfWidth * kResolution + 1] = 0.0f;

@@ -133,65 +133,33 @@ int32_t Ym2149Emulator::bandLimitedBlockLength(int32_t count) const {
     return n < fits ? n : fits;
 }
 
-// Steps the noise generator through the block's samples exactly as
-// generateNoise does, and lists its output up to the sample after the block.
-// Noise changes stay on the sample grid, at the first sample that sees them:
-// its spectrum then is the exact output's, ultrasonic part folded in as the
-// exact renderer folds it, and it costs no kernel.
+// Steps the noise generator through the block's samples (generateNoise
+// itself) and lists its output up to the sample after the block, whose step
+// is foreseen from the register's next bit. Noise changes stay on the sample
+// grid, at the first sample that sees them: the spectrum then is the exact
+// output's, its ultrasonic part folded in as the exact renderer folds it,
+// and it costs no kernel.
 void Ym2149Emulator::noiseEvents(int32_t count, bool wanted, EventList& events) {
-    const uint32_t inc = noiseIncrement;
-    uint32_t acc = noiseAccumulator;
-    if (inc < 0x10000u && acc < 0x20000u) {
-        const uint32_t steps = (acc + static_cast<uint32_t>(count - 1) * inc) >> 16;
-        uint32_t outputs[kMaxBlock + 2];
-        outputs[0] = noiseOutput;
-        stepNoiseRegister(steps, outputs);
-        events.start(outputs[acc >> 16]);
-        if (wanted) {
-            // The step the next block makes first, foreseen from the register.
+    uint32_t noise[kMaxBlock];
+    generateNoise(noise, count);
+    events.start(noise[0]);
+    if (wanted) {
+        uint32_t last = noise[0];
+        int32_t n = 0;
+        for (int32_t i = 1; i < count; ++i) {
+            events.time[n] = i;
+            events.value[n] = noise[i];
+            n += static_cast<int32_t>(noise[i] != last);
+            last = noise[i];
+        }
+        events.count = n;
+        events.last = last;
+        if (noiseAccumulator >> 16) {
             const uint32_t bit = (noiseLfsr ^ (noiseLfsr >> 2)) & 1u;
-            outputs[steps + 1] = noiseOutput ^ (kMaskOff & (bit - 1u));
-            uint32_t position = acc;
-            uint32_t last = events.initial;
-            int32_t n = 0;
-            for (int32_t i = 1; i <= count; ++i) {
-                position += inc;
-                const uint32_t value = outputs[position >> 16];
-                events.time[n] = i;
-                events.value[n] = value;
-                n += static_cast<int32_t>(value != last);
-                last = value;
-            }
-            events.count = n;
+            events.add(count, noiseOutput ^ (kMaskOff & (bit - 1u)));
         }
-        events.finish();
-        noiseAccumulator = acc + static_cast<uint32_t>(count) * inc - (steps << 16);
-        return;
-    }
-    uint32_t lfsr = noiseLfsr;
-    uint32_t out = noiseOutput;
-    for (int32_t i = 0; i < count; ++i) {
-        if (acc >> 16) {
-            const uint32_t bit = (lfsr ^ (lfsr >> 2)) & 1u;
-            lfsr = (lfsr >> 1) | (bit << 16);
-            out ^= kMaskOff & (bit - 1u);
-            acc &= 0xFFFFu;
-        }
-        if (i == 0) {
-            events.start(out);
-        } else if (wanted) {
-            events.add(i, out);
-        }
-        acc += inc;
-    }
-    if (wanted && (acc >> 16)) {
-        const uint32_t bit = (lfsr ^ (lfsr >> 2)) & 1u;
-        events.add(count, out ^ (kMaskOff & (bit - 1u)));
     }
     events.finish();
-    noiseAccumulator = acc;
-    noiseLfsr = lfsr;
-    noiseOutput = out;
 }
 
 // The envelope's levels over the block and up to the sample after it, as
@@ -348,16 +316,20 @@ const Ym2149Emulator::EventList& Ym2149Emulator::levelEvents(int voice, const Ev
                     j = 0;
                     cycle = uint64_t{1} << 32;
                 }
+                // Each listed phase changes the level: no test against the last.
                 int32_t sample;
+                int32_t n = 0;
                 for (uint64_t target = cycle + (uint64_t{at[j]} << 26); target <= last;
                      target = cycle + (uint64_t{at[j]} << 26)) {
-                    own.add(crossingTime(phase, step, perCount, target, sample),
-                            static_cast<uint32_t>(kLevelTable[shape[at[j]]]));
+                    own.time[n] = crossingTime(phase, step, perCount, target, sample);
+                    own.value[n++] = static_cast<uint32_t>(kLevelTable[shape[at[j]]]);
                     if (++j == changes) {
                         j = 0;
                         cycle += uint64_t{1} << 32;
                     }
                 }
+                own.count = n;
+                if (n > 0) own.last = own.value[n - 1];
             }
             value = shape[(0u - lastAcc) >> 26];
         } else {
@@ -541,35 +513,38 @@ void Ym2149Emulator::renderBandLimited(int16_t* buffer, int32_t count, bool lowp
     }
 }
 
-void Ym2149Emulator::renderFromSteps(int16_t* buffer, int32_t count) {
-    const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+// Renders count samples with the synthesizer on whatever the mode, handing
+// each block's length to emit after its steps are in.
+template <typename Emit>
+void Ym2149Emulator::renderSynthesized(int32_t count, Emit&& emit) {
     while (count > 0) {
         const bool starting = outputMode == OutputMode::Exact && startBandLimited();
         outputMode = OutputMode::BandLimited;
         freshStart = false;
         const int32_t n = bandLimitedBlockLength(count);
         synthesizeBlock(n, starting);
+        emit(n);
+        count -= n;
+    }
+}
+
+void Ym2149Emulator::renderFromSteps(int16_t* buffer, int32_t count) {
+    const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+    renderSynthesized(count, [&](int32_t n) {
         int32_t mix[kMaxBlock];
         int16_t unused[kMaxBlock];
         synth.exactMix(mix, n);
         filterToOutput(mix, buffer, n, lowpass);
         synth.render(unused, n, lowpass);
         buffer += n;
-        count -= n;
-    }
+    });
 }
 
 void Ym2149Emulator::renderUnrounded(float* buffer, int32_t count) {
     const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
-    while (count > 0) {
-        const bool starting = outputMode == OutputMode::Exact && startBandLimited();
-        outputMode = OutputMode::BandLimited;
-        freshStart = false;
-        const int32_t n = bandLimitedBlockLength(count);
-        synthesizeBlock(n, starting);
+    renderSynthesized(count, [&](int32_t n) {
         int16_t rounded[kMaxBlock];
         synth.render(rounded, n, lowpass, buffer);
         buffer += n;
-        count -= n;
-    }
+    });
 }

@@ -110,6 +110,8 @@ private:
     int32_t bandLimitedBlockLength(int32_t count) const;
     void synthesizeBlock(int32_t count, bool starting);
     bool startBandLimited();
+    template <typename Emit>
+    void renderSynthesized(int32_t count, Emit&& emit);
     void noiseEvents(int32_t count, bool wanted, EventList& events);
     void envelopeEvents(int32_t count, bool wanted, EventList& events);
     void envelopeEventsWithBuzzer(int32_t count, bool wanted, EventList& events);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,6 +102,34 @@ TEST(BandLimitedSteps, RebuildTheExactOutputOfPlainVoices) {
 
 TEST(BandLimitedSteps, RebuildTheExactOutputOfEffectVoices) {
     for (uint32_t seed = 100; seed <= 260; ++seed) compareStepsWithExact(seed, true);
+}
+
+TEST(BandLimitedNoise, PlaysTheExactNoiseOneKernelDelayLater) {
+    // Noise changes stay on the sample grid; only the DC removal's and the
+    // low-pass's rounding differ, once the band-limited start (the voices'
+    // first level is a step like any register write) has left the DC ring.
+    for (uint32_t clock : {1000000u, 2000000u, 4000000u}) {
+        for (int period : {3, 9, 31}) {
+            for (int lowpass : {0, 1}) {
+                SCOPED_TRACE("clock " + std::to_string(clock) + ", noise " + std::to_string(period));
+                Ym2149Emulator exact(clock, 1, 44100), band(clock, 1, 44100);
+                band.bandLimitedOn = 1;
+                std::vector<int16_t> e(20000), b(20000);
+                for (Ym2149Emulator* chip : {&exact, &band}) {
+                    chip->lowpassOn = lowpass;
+                    chip->setRegister(6, period);
+                    chip->setRegister(7, 0x37);
+                    chip->setRegister(8, 15);
+                }
+                for (int32_t done = 0; done < 20000; done += 700) {
+                    exact.render(e.data() + done, std::min(700, 20000 - done));
+                    band.render(b.data() + done, std::min(700, 20000 - done));
+                }
+                for (size_t n = 600; n + BandLimitedSynth::kDelay < e.size(); ++n)
+                    ASSERT_NEAR(b[n + BandLimitedSynth::kDelay], e[n], 2) << "sample " << n;
+            }
+        }
+    }
 }
 
 constexpr int32_t kFrame = 882;

@@ -41,6 +41,27 @@ struct Worst {
     void print(const char* what) const { std::printf("  %-40s %7.1f  (%s)\n", what, value, where.c_str()); }
 };
 
+// The worst total and spur of each output and filter setting.
+struct Worsts {
+    Worst total[3][2];
+    Worst spur[3][2];
+
+    void take(int output, int lowpass, const spectrum::Aliases& a, const std::string& where) {
+        total[output][lowpass].take(a.totalDbc, where);
+        spur[output][lowpass].take(a.spurDbc, where);
+    }
+    void print(int outputs) const {
+        static const char* const names[3] = {"exact", "band-limited", "band-limited unrounded"};
+        for (int o = 0; o < outputs; ++o) {
+            for (int lp = 0; lp < 2; ++lp) {
+                const std::string what = std::string(names[o]) + (lp == 0 ? ", low-pass on" : ", low-pass off");
+                total[o][lp].print((what + ": total").c_str());
+                spur[o][lp].print((what + ": spur").c_str());
+            }
+        }
+    }
+};
+
 std::string toneName(uint32_t clock, uint32_t period, double hz) {
     char text[64];
     std::snprintf(text, sizeof text, "clock %u, period %u, %.0f Hz", clock, period, hz);
@@ -64,7 +85,7 @@ void pureTones() {
         std::printf("%7s %6s %8s | %-13s | %-13s | %-13s | %-13s | %-13s | %-13s\n", "clock", "period", "Hz",
                     "exact lp on", "exact lp off", "band lp on", "band lp off", "unrounded on", "unrounded off");
     const Output outputs[3] = {Output::Exact, Output::BandLimited, Output::Unrounded};
-    Worst total[3][2], spur[3][2];
+    Worsts worst;
     for (uint32_t clock : kClocks) {
         for (uint32_t period : tonePeriods(clock)) {
             const double hz = quality::toneHz(clock, period);
@@ -72,8 +93,7 @@ void pureTones() {
             for (int o = 0; o < 3; ++o) {
                 for (int lp = 0; lp < 2; ++lp) {
                     const auto a = quality::measureTone({clock, outputs[o], lp == 0}, period);
-                    total[o][lp].take(a.totalDbc, toneName(clock, period, hz));
-                    spur[o][lp].take(a.spurDbc, toneName(clock, period, hz));
+                    worst.take(o, lp, a, toneName(clock, period, hz));
                     if (rowsWanted) std::printf(" | %6.1f %6.1f", a.totalDbc, a.spurDbc);
                 }
             }
@@ -81,14 +101,7 @@ void pureTones() {
         }
     }
     std::printf("Worst over 50 Hz - 16 kHz at the three clocks (targets: total -75, spur -85):\n");
-    const char* names[3] = {"exact", "band-limited", "band-limited unrounded"};
-    for (int o = 0; o < 3; ++o) {
-        for (int lp = 0; lp < 2; ++lp) {
-            const std::string what = std::string(names[o]) + (lp == 0 ? ", low-pass on" : ", low-pass off");
-            total[o][lp].print((what + ": total").c_str());
-            spur[o][lp].print((what + ": spur").c_str());
-        }
-    }
+    worst.print(3);
 }
 
 void envelopeTones() {
@@ -96,7 +109,7 @@ void envelopeTones() {
     if (rowsWanted)
         std::printf("%7s %5s %6s %8s | %-13s | %-13s | %-13s | %-13s\n", "clock", "shape", "period", "Hz",
                     "exact lp on", "exact lp off", "band lp on", "band lp off");
-    Worst spur[2][2], total[2][2];
+    Worsts worst;
     for (uint32_t clock : kClocks) {
         for (uint32_t shape : {8u, 10u, 12u, 14u}) {
             for (uint32_t period = 1; period <= 16; ++period) {
@@ -114,8 +127,7 @@ void envelopeTones() {
                     for (int lp = 0; lp < 2; ++lp) {
                         const auto a = quality::measureEnvelope(
                             {clock, o == 0 ? Output::Exact : Output::BandLimited, lp == 0}, shape, period);
-                        spur[o][lp].take(a.spurDbc, where);
-                        total[o][lp].take(a.totalDbc, where);
+                        worst.take(o, lp, a, where);
                         if (rowsWanted) std::printf(" | %6.1f %6.1f", a.totalDbc, a.spurDbc);
                     }
                 }
@@ -124,14 +136,7 @@ void envelopeTones() {
         }
     }
     std::printf("Worst:\n");
-    for (int o = 0; o < 2; ++o) {
-        for (int lp = 0; lp < 2; ++lp) {
-            const std::string what =
-                std::string(o == 0 ? "exact" : "band-limited") + (lp == 0 ? ", low-pass on" : ", low-pass off");
-            total[o][lp].print((what + ": total").c_str());
-            spur[o][lp].print((what + ": spur").c_str());
-        }
-    }
+    worst.print(2);
 }
 
 void ultrasonicTones() {
