@@ -15,11 +15,12 @@
 namespace {
 
 // A kernel: a sinc with its cutoff at 0.45 of the sample rate (19.8 kHz at
-// 44,100 Hz) under a Kaiser window, over 2 * halfWidth taps. The tone
-// kernel's stopband (more than 99 dB down) starts at 0.55 of the rate, so
-// whatever folds back below 20 kHz comes from above 24.1 kHz and is that far
-// down; its passband is flat to about 15.5 kHz. The short kernel trades that
-// for half the taps: 70 dB from 0.59 of the rate, flat to 13.5 kHz.
+// 44,100 Hz) under a Kaiser window, over 2 * halfWidth taps. At 44,100 Hz
+// the tone kernel (beta 10) is 90 dB down from 24.2 kHz and 99 dB from
+// 24.4 kHz, so whatever folds back below 20 kHz (from above 24.1 kHz) is at
+// least that far down; it is flat within 0.01 dB to 16 kHz and -6.8 dB at
+// 20 kHz. The short kernel (beta 7) trades that for half the taps: 70 dB
+// down from 25.9 kHz, flat within 0.01 dB to 13.9 kHz.
 struct KernelShape {
     int32_t halfWidth;
     int32_t phases;

@@ -25,11 +25,12 @@ public:
     static constexpr int32_t kMaxBlock = 256;
     static constexpr int32_t kDcRingSize = 512;
 
-    // The tone kernel (32 taps, stopband below -99 dB, 256 step positions
-    // between two samples) for tone, envelope, SID and sync-buzzer edges; the
-    // short kernel (16 taps, below -70 dB, 64 positions) for the small dense
-    // steps of sinus SIDs and the sample steps of digidrums, at half the
-    // cost and with a table that stays in the first-level cache.
+    // The tone kernel (32 taps, 90 dB down from 24.2 kHz at 44,100 Hz, 256
+    // step positions between two samples) for tone, envelope, SID and
+    // sync-buzzer edges; the short kernel (16 taps, 70 dB down from 25.9 kHz,
+    // 64 positions) for the small dense steps of sinus SIDs and the sample
+    // steps of digidrums, at half the cost and with a table that stays in the
+    // first-level cache.
     enum Kernel { ToneKernel, ShortKernel };
     static constexpr int32_t kToneTaps = 2 * kDelay;
     static constexpr int32_t kTonePhases = 256;

@@ -5,7 +5,8 @@
 // adds is the time of every change: the exact model's signal is taken as
 // piecewise constant, with each change of a voice's level at the moment
 // between two samples where its counter passes the threshold, and each such
-// change goes to the synthesizer as a band-limited step.
+// change goes to the synthesizer as a band-limited step; noise changes stay
+// on the sample grid.
 //
 // A block handles the changes up to and including its last sample's
 // successor, so the successor's level is foreseen from the counters (the
@@ -35,10 +36,7 @@ constexpr int32_t kFadeHold = BandLimitedSynth::kToneTaps;
 
 // Time of a change first seen by sample i that happened `fraction` of a
 // sample after sample i - 1, kept inside (i - 1, i].
-double changeTime(int32_t i, double fraction) {
-    const double f = fraction < 1.0 / (1 << 24) ? 1.0 / (1 << 24) : fraction > 1.0 ? 1.0 : fraction;
-    return (i - 1) + f;
-}
+double changeTime(int32_t i, double fraction) { return (i - 1) + std::clamp(fraction, 1.0 / (1 << 24), 1.0); }
 
 // The time at which a counter start + t * inc reaches `target` (above
 // start), in (i - 1, i] for the first sample i whose counter has reached it,
@@ -285,7 +283,7 @@ void Ym2149Emulator::drumEvents(int voice, int32_t count, EventList& own) {
     levelSource[voice] = FromFixedLevel;
 }
 
-// The level voice mixes over the block, with its effect applied and its
+// The level a voice mixes over the block, with its effect applied and its
 // effect state advanced as effectVoiceLevels does.
 const Ym2149Emulator::EventList& Ym2149Emulator::levelEvents(int voice, const EventList& envelope, int32_t count,
                                                              EventList& own) {

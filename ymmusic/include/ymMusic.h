@@ -142,13 +142,16 @@ YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
  * sample, bit for bit as always. Every edge lands on the sample grid, so high
  * notes carry aliased, out-of-tune tones.
  *
- * YM_QUALITY_BANDLIMITED: every change of the chip's output is placed at its
- * exact time between samples as a band-limited step (no aliased spur above
- * -85 dBc for tones up to 16 kHz), then the same DC removal follows. The
- * output lags the exact mode's by 0.36 ms; overshoot at the steps is clipped
- * to the 16-bit range. Digi-mix and tracker songs get band-limited
- * interpolation of their samples in place of linear interpolation and
- * sample-and-hold. It costs about twice the exact mode's time.
+ * YM_QUALITY_BANDLIMITED: every change of a voice's tone, envelope or
+ * effect level is placed at its exact time between samples as a band-limited
+ * step (no aliased spur above -85 dBc for tones up to 16 kHz), then the same
+ * DC removal follows; noise keeps the exact mode's sample grid, and so its
+ * spectrum. The chip's output lags the exact mode's by 0.36 ms; overshoot at
+ * the steps is clipped to the 16-bit range. Digi-mix and tracker songs get
+ * band-limited interpolation of their samples in place of linear
+ * interpolation and sample-and-hold, without a lag. It takes about 1.5 times
+ * the exact mode's time on a plain song and up to 3 times on one that keeps
+ * every effect busy.
  *
  * The low-pass filter (ymMusicSetLowpassFiler) works in both modes: the same
  * three-tap filter (1/4, 1/2, 1/4, about -3 dB at 8 kHz) follows the DC
@@ -157,8 +160,9 @@ YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
  *
  * May be called at any time from any thread, also while the sound server
  * streams the object; a change mid-song crossfades between the two outputs
- * over 6 ms, without a click. The setting stays across loads. */
+ * over about 6 ms, without a click. The setting stays across loads. */
 YMMUSIC_API YmBool ymMusicSetQuality(YmMusic* music, YmS32 quality);
+
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
 
 /* Chooses the voices that sound: bit 0, 1, 2 for the chip's voices A, B, C;
