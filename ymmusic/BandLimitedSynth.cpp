@@ -108,12 +108,31 @@ inline __attribute__((always_inline)) void addKernelsOf(float* residual,
     }
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void addKernels(float* residual,
-                                                                            const BandLimitedSynth::Pending* pending) {
+inline __attribute__((always_inline)) void addAllKernels(float* residual, const BandLimitedSynth::Pending* pending) {
     addKernelsOf(residual, BandLimitedSynth::toneTable(), pending[BandLimitedSynth::ToneKernel], 0);
     addKernelsOf(residual, BandLimitedSynth::shortTable(), pending[BandLimitedSynth::ShortKernel],
                  kDelay - kShortShape.halfWidth);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, eight floats an instruction where the processor has AVX2 (the
+// baseline only promises SSE2). Chosen at run time rather than through an
+// ifunc, whose resolver would run before a sanitizer's runtime is up.
+__attribute__((target("avx2,fma"))) void addAllKernelsAvx2(float* residual, const BandLimitedSynth::Pending* pending) {
+    addAllKernels(residual, pending);
+}
+
+void addKernels(float* residual, const BandLimitedSynth::Pending* pending) {
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (avx2) {
+        addAllKernelsAvx2(residual, pending);
+    } else {
+        addAllKernels(residual, pending);
+    }
+}
+#else
+void addKernels(float* residual, const BandLimitedSynth::Pending* pending) { addAllKernels(residual, pending); }
+#endif
 
 }  // namespace
 
