@@ -131,31 +131,47 @@ int32_t Ym2149Emulator::bandLimitedBlockLength(int32_t count) const {
     return n < fits ? n : fits;
 }
 
-// Steps the noise generator through the block's samples (generateNoise
-// itself) and lists its output up to the sample after the block, whose step
-// is foreseen from the register's next bit. Noise changes stay on the sample
+// Steps the noise generator through the block's samples as generateNoise
+// does and lists its output up to the sample after the block, whose step is
+// foreseen from the register's next bit. Noise changes stay on the sample
 // grid, at the first sample that sees them: the spectrum then is the exact
 // output's, its ultrasonic part folded in as the exact renderer folds it,
 // and it costs no kernel.
 void Ym2149Emulator::noiseEvents(int32_t count, bool wanted, EventList& events) {
-    uint32_t noise[kMaxBlock];
-    generateNoise(noise, count);
-    events.start(noise[0]);
-    if (wanted) {
-        uint32_t last = noise[0];
-        int32_t n = 0;
-        for (int32_t i = 1; i < count; ++i) {
-            events.time[n] = i;
-            events.value[n] = noise[i];
-            n += static_cast<int32_t>(noise[i] != last);
-            last = noise[i];
-        }
-        events.count = n;
-        events.last = last;
-        if (noiseAccumulator >> 16) {
-            const uint32_t bit = (noiseLfsr ^ (noiseLfsr >> 2)) & 1u;
-            events.add(count, noiseOutput ^ (kMaskOff & (bit - 1u)));
-        }
+    const uint32_t inc = noiseIncrement;
+    const uint32_t acc = noiseAccumulator;
+    uint32_t last = 0;
+    int32_t n = 0;
+    const auto append = [&](int32_t i, uint32_t value) {
+        events.time[n] = i;
+        events.value[n] = value;
+        n += static_cast<int32_t>(value != last);
+        last = value;
+    };
+    if (inc < 0x10000u && acc < 0x20000u) {
+        // At most one step a sample: the register's outputs in one go, as
+        // generateNoise's fast path makes them.
+        const uint32_t steps = (acc + static_cast<uint32_t>(count - 1) * inc) >> 16;
+        uint32_t outputs[kMaxBlock + 1];
+        outputs[0] = noiseOutput;
+        stepNoiseRegister(steps, outputs);
+        noiseAccumulator = acc + static_cast<uint32_t>(count) * inc - (steps << 16);
+        events.start(outputs[acc >> 16]);
+        last = events.initial;
+        uint32_t position = acc;
+        for (int32_t i = 1; wanted && i < count; ++i) append(i, outputs[(position += inc) >> 16]);
+    } else {
+        uint32_t noise[kMaxBlock];
+        generateNoise(noise, count);
+        events.start(noise[0]);
+        last = events.initial;
+        for (int32_t i = 1; wanted && i < count; ++i) append(i, noise[i]);
+    }
+    events.count = n;
+    events.last = last;
+    if (wanted && (noiseAccumulator >> 16)) {
+        const uint32_t bit = (noiseLfsr ^ (noiseLfsr >> 2)) & 1u;
+        events.add(count, noiseOutput ^ (kMaskOff & (bit - 1u)));
     }
     events.finish();
 }
