@@ -371,8 +371,9 @@ const Ym2149Emulator::EventList& Ym2149Emulator::levelEvents(int voice, const Ev
 }
 
 // Merges the voice's tone edges, noise changes and level changes in time
-// order and sends each change of what the voice mixes to the synthesizer.
-// Returns the voice's level at sample 0.
+// order and sends each change of what the voice mixes to the synthesizer; a
+// muted voice mixes level 0 while its state runs on. Returns the voice's
+// level at sample 0.
 int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noise, const EventList& level,
                                   bool starting) {
     static constexpr double kNever[1] = {kNoEvent};
@@ -382,11 +383,14 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
     uint32_t tone = static_cast<uint32_t>(static_cast<int32_t>(acc) >> 31) | toneMask[voice];
     const bool noiseOn = noiseMask[voice] == 0;
     uint32_t noiseGate = noiseOn ? noise.initial : kMaskOff;
-    uint32_t levelNow = level.initial;
+    const uint32_t gate = voiceGate[voice];
+    uint32_t levelNow = level.initial & gate;
     uint32_t current = tone & noiseGate & levelNow;
     const auto initial = static_cast<int32_t>(current);
     if (!starting && current != synthLevel[voice])
         synth.addStep(0.0, initial - static_cast<int32_t>(synthLevel[voice]));
+    synthLevel[voice] = current;
+    if (gate == 0) return initial;
 
     Crossings edges(acc, toneMask[voice] == 0 ? inc : 0, 31, count);
     double toneTime = edges.advance() ? edges.time() : kNoEvent;
@@ -411,7 +415,7 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
             current = value;
             continue;
         } else {
-            levelNow = *levelValue++;
+            levelNow = *levelValue++ & gate;
             ++levelTime;
             kernel = level.kernel;
         }

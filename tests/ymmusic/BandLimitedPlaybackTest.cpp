@@ -1,6 +1,7 @@
-// The band-limited mode through the exported interface: the setting, and
-// that what plays (how long, the position, seeking and looping) is the exact
-// mode's for every song kind, while the samples differ.
+// The band-limited mode through the exported interface: the setting, muted
+// voices of sampled songs, and that what plays (how long, the position,
+// seeking and looping) is the exact mode's for every song kind, while the
+// samples differ.
 #include "PlayerSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,10 @@ Bytes mixSong() {
     return song.build();
 }
 
-Bytes trackerSong() {
+// Voice 0 plays sample 0, voice 1 sample 1; byte 128 is silence.
+Bytes trackerSong(uint8_t firstSample = 90) {
     TrackerSong song;
-    song.samples = {trackerSample(Bytes(600, 90), 300), trackerSample(Bytes(400, 200), 0)};
+    song.samples = {trackerSample(Bytes(600, firstSample), 300), trackerSample(Bytes(400, 200), 0)};
     for (int l = 0; l < 100; ++l)
         song.lines.push_back({TrackerCell{static_cast<uint8_t>(l % 10 == 0 ? 0 : 0xFF), 50, true, 9000},
                               TrackerCell{static_cast<uint8_t>(l % 7 == 0 ? 1 : 0xFF), 40, false, 30000}});
@@ -42,7 +44,7 @@ struct SongCase {
     std::function<Bytes()> build;
 };
 
-const SongCase kSongs[] = {{"YM6", registerSong}, {"digi-mix", mixSong}, {"tracker", trackerSong}};
+const SongCase kSongs[] = {{"YM6", registerSong}, {"digi-mix", mixSong}, {"tracker", [] { return trackerSong(); }}};
 
 double energy(const Samples& samples) {
     double sum = 0.0;
@@ -75,6 +77,19 @@ TEST(BandLimitedPlayback, TheSettingStaysAcrossLoads) {
     ymMusicPlay(fresh.get());
     ymMusicPlay(reloaded.get());
     EXPECT_EQ(pull(reloaded.get(), 20000, 882), pull(fresh.get(), 20000, 882));
+}
+
+TEST(BandLimitedPlayback, MutedVoicesOfSampledSongsAreSilent) {
+    const auto bandLimited = [](const Bytes& song, YmS32 mask) {
+        auto music = loadSong(song);
+        ymMusicSetQuality(music.get(), YM_QUALITY_BANDLIMITED);
+        ymMusicSetVoiceMask(music.get(), mask);
+        ymMusicPlay(music.get());
+        return pull(music.get(), 30000, 1000);
+    };
+    EXPECT_EQ(bandLimited(trackerSong(), 0b10), bandLimited(trackerSong(128), 0b11));
+    EXPECT_NE(bandLimited(trackerSong(), 0b10), bandLimited(trackerSong(), 0b11));
+    EXPECT_EQ(bandLimited(mixSong(), 0), Samples(30000, 0));
 }
 
 // Two objects of the same song, one per mode, pulled and controlled alike.

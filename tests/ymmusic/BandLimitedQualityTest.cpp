@@ -1,8 +1,8 @@
 // The band-limited output's quality, measured on rendered spectra for a few
 // representative cases of each target (tools/qualityreport prints them all):
 // aliasing of tones, envelope tones and tones above the audible band, noise
-// spectra, note timing and loudness against the exact output, and the
-// interpolation of sampled sounds.
+// spectra, muted voices, note timing and loudness against the exact output,
+// and the interpolation of sampled sounds.
 #include "QualityMeasures.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,39 @@ TEST(BandLimitedQuality, NoiseFollowsTheExactSpectrumWithinOneDecibelPerOctave) 
     for (const ToneCase& n : {ToneCase{2000000, 3}, ToneCase{1773400, 11}, ToneCase{1000000, 31}}) {
         SCOPED_TRACE("clock " + std::to_string(n.clock) + ", noise period " + std::to_string(n.period));
         for (double d : quality::noiseDeviation(n.clock, n.period, true)) EXPECT_LE(std::fabs(d), 1.0);
+    }
+}
+
+TEST(BandLimitedQuality, AMutedVoiceIsSilentInBothModesAndTheOthersPlayOn) {
+    // Three tones at full level on their own frequencies, with and without
+    // voice B muted. What is left at B's frequency is the other voices'
+    // aliasing: much of it in the exact output, next to none band-limited.
+    constexpr uint32_t kPeriods[3] = {284, 225, 190};
+    const auto levels = [&](Output output, uint32_t mask) {
+        const auto out = quality::renderChip(
+            {2000000, output, true},
+            [&](Ym2149Emulator& chip) {
+                for (int v = 0; v < 3; ++v) {
+                    chip.setRegister(2 * v, static_cast<int32_t>(kPeriods[v] & 0xFF));
+                    chip.setRegister(2 * v + 1, static_cast<int32_t>(kPeriods[v] >> 8));
+                    chip.setRegister(8 + v, 15);
+                }
+                chip.setRegister(7, 0x38);
+                chip.setVoiceMask(mask);
+            },
+            quality::kRate);
+        const auto power = spectrum::powerSpectrum(out.data(), out.size());
+        std::vector<double> energy;
+        for (uint32_t period : kPeriods)
+            energy.push_back(spectrum::toneEnergy(power, 1.0, quality::toneHz(2000000, period)));
+        return energy;
+    };
+    for (Output output : {Output::Exact, Output::BandLimited}) {
+        SCOPED_TRACE(output == Output::Exact ? "exact" : "band-limited");
+        const auto all = levels(output, 0b111), muted = levels(output, 0b101);
+        EXPECT_LE(spectrum::decibels(muted[1] / all[1]), output == Output::Exact ? -50.0 : -100.0);
+        EXPECT_NEAR(spectrum::decibels(muted[0] / all[0]), 0.0, 0.01);
+        EXPECT_NEAR(spectrum::decibels(muted[2] / all[2]), 0.0, 0.01);
     }
 }
 

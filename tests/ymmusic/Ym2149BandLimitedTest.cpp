@@ -1,7 +1,8 @@
 // The band-limited renderer steps the chip exactly as the exact renderer
 // does: the exact signal rebuilt from its level changes is the exact output
-// sample for sample, under random register writes, effects, clock changes
-// and resets, and its state (the registers) stays the exact renderer's.
+// sample for sample, under random register writes, effects, clock changes,
+// muted voices and resets, and its state (the registers) stays the exact
+// renderer's.
 // Switching between the modes while playing neither jumps nor loses the exact
 // output.
 #include "Ym2149Emulator.h"
@@ -39,6 +40,10 @@ void randomFrame(std::mt19937& random, const Drums& drums, bool effects, Chips&.
         all([&](Ym2149Emulator& c) { c.setClock(clock); });
     }
     if (pick(0, 80) == 0) all([](Ym2149Emulator& c) { c.reset(); });
+    if (pick(0, 8) == 0) {
+        const auto mask = static_cast<uint32_t>(pick(0, 7));
+        all([&](Ym2149Emulator& c) { c.setVoiceMask(mask); });
+    }
     if (pick(0, 6) == 0) {
         const int on = pick(0, 1);
         all([&](Ym2149Emulator& c) { c.lowpassOn = on; });
