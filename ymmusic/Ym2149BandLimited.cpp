@@ -392,7 +392,34 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
     synthLevel[voice] = current;
     if (gate == 0) return initial;
 
-    Crossings edges(acc, toneMask[voice] == 0 ? inc : 0, 31, count);
+    const bool toneMoves = toneMask[voice] == 0 && inc != 0;
+    const bool noiseMoves = noiseOn && noise.count > 0;
+    Crossings edges(acc, toneMoves ? inc : 0, 31, count);
+    // The usual cases without a merge: only the tone moves (a melody at a
+    // fixed level), or only the level (a drum, a SID on a silenced tone).
+    if (!noiseMoves && level.count == 0) {
+        const auto high = static_cast<int32_t>(noiseGate & levelNow);
+        while (high != 0 && edges.advance()) {
+            const double t = edges.time();
+            tone = ~tone;
+            const uint32_t value = tone & noiseGate & levelNow;
+            synth.addStep(t, (value != 0) ? high : -high);
+            current = value;
+        }
+        synthLevel[voice] = current;
+        return initial;
+    }
+    if (!noiseMoves && !toneMoves) {
+        const uint32_t gates = tone & noiseGate;
+        for (int32_t e = 0; e < level.count; ++e) {
+            const uint32_t value = gates & level.value[e] & gate;
+            if (value == current) continue;
+            synth.addStep(level.time[e], static_cast<int32_t>(value) - static_cast<int32_t>(current), level.kernel);
+            current = value;
+        }
+        synthLevel[voice] = current;
+        return initial;
+    }
     double toneTime = edges.advance() ? edges.time() : kNoEvent;
     const double* noiseTime = noiseOn ? noise.time : kNever;
     const uint32_t* noiseValue = noise.value;
