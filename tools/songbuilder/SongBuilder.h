@@ -316,8 +316,7 @@ struct ArchiveMember {
         out.push_back(static_cast<uint8_t>(crc >> 8));
 
         out[lha::kHeaderSizeOffset] = static_cast<uint8_t>(out.size() - lha::kMethodOffset);
-        for (std::size_t i = lha::kMethodOffset; i < out.size(); ++i)
-            out[lha::kChecksumOffset] = static_cast<uint8_t>(out[lha::kChecksumOffset] + out[i]);
+        out[lha::kChecksumOffset] = lha::headerChecksum(out.data(), out.size());
         putBytes(out, data);
         out.push_back(0);  // end of archive
         return out;

@@ -1,17 +1,20 @@
 #include "LhaMember.h"
 
 #include "LhaFormat.h"
+#include "LhaMessages.h"
+#include "LzhDepacker.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 using namespace lha;
 
-uint32_t readLittleEndian32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+uint32_t readLittleEndian16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+uint32_t readLittleEndian32(const uint8_t* p) { return readLittleEndian16(p) | readLittleEndian16(p + 2) << 16; }
 
 }  // namespace
 
@@ -27,7 +30,24 @@ LhaMember findLhaMember(const uint8_t* data, uint32_t size) {
     }
     member.kind = LhaMember::Found;
     member.dataOffset = dataOffset;
-    member.packedSize = std::min(readLittleEndian32(data + kPackedSizeOffset), size - dataOffset);
+    member.declaredPackedSize = readLittleEndian32(data + kPackedSizeOffset);
+    member.packedSize = std::min(member.declaredPackedSize, size - dataOffset);
     member.unpackedSize = readLittleEndian32(data + kUnpackedSizeOffset);
+    member.storedCrc = static_cast<uint16_t>(readLittleEndian16(data + dataOffset - kCrcSize));
+    const uint32_t headerEnd = kMethodOffset + data[kHeaderSizeOffset];
+    member.headerChecksumMatches = headerEnd <= size && headerChecksum(data, headerEnd) == data[kChecksumOffset];
     return member;
+}
+
+const char* unpackLhaMember(const uint8_t* data, const LhaMember& member, uint32_t maxSize, std::vector<uint8_t>& out) {
+    if (member.unpackedSize > maxSize) return kErrUnpackMemory;
+    out.resize(member.unpackedSize);
+    auto depacker = std::make_unique<LzhDepacker>();
+    if (!depacker->unpack(data + member.dataOffset,
+                          static_cast<int32_t>(std::min(member.packedSize, uint32_t{INT32_MAX})), out.data(),
+                          static_cast<int32_t>(member.unpackedSize))) {
+        out.clear();
+        return kErrDepacking;
+    }
+    return nullptr;
 }

@@ -615,9 +615,7 @@ std::vector<uint8_t> makeLhaArchive(const std::string& name, uint32_t dosTime, c
     const uint16_t crc = crc16(data, size);
     out.push_back(static_cast<uint8_t>(crc));
     out.push_back(static_cast<uint8_t>(crc >> 8));
-    uint8_t checksum = 0;
-    for (size_t i = kMethodOffset; i < out.size(); ++i) checksum = static_cast<uint8_t>(checksum + out[i]);
-    out[kChecksumOffset] = checksum;
+    out[kChecksumOffset] = headerChecksum(out.data(), out.size());
     out.insert(out.end(), packed.begin(), packed.end());
     out.push_back(0);
     return out;

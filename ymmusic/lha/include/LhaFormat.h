@@ -42,6 +42,9 @@ constexpr uint8_t kArchiveAttribute = 0x20;
 
 // CRC-16 of member data (polynomial 0x8005, reflected, initial value 0).
 uint16_t crc16(const uint8_t* data, std::size_t size);
+// The header checksum: the low byte of the sum of the header bytes from
+// kMethodOffset up to headerEnd (the end of the CRC).
+uint8_t headerChecksum(const uint8_t* header, std::size_t headerEnd);
 
 // The "-lh5-" stream.
 constexpr int kWindowSize = 8192;

@@ -1,8 +1,9 @@
 // Finds the first member of an LHA archive with a level-0 header packed with
-// "-lh5-" in loaded bytes, reading nothing past them.
+// "-lh5-" in loaded bytes, reading nothing past them, and unpacks it.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct LhaMember {
     enum Kind {
@@ -14,6 +15,16 @@ struct LhaMember {
     uint32_t dataOffset = 0;    // first byte of the compressed data
     uint32_t packedSize = 0;    // compressed bytes, cut to those present
     uint32_t unpackedSize = 0;  // as the header declares it
+    // What a load does not check, for tools that do.
+    uint32_t declaredPackedSize = 0;     // as the header declares it
+    uint16_t storedCrc = 0;              // the header's CRC-16 of the unpacked data
+    bool headerChecksumMatches = false;  // false too for a header cut short
 };
 
 LhaMember findLhaMember(const uint8_t* data, uint32_t size);
+
+// Unpacks a member that findLhaMember found in data into out, which then
+// holds unpackedSize bytes. Null, or the fixed text of the failure: an
+// unpacked size above maxSize (kErrUnpackMemory) or data that do not decode
+// (kErrDepacking, out emptied). Throws std::bad_alloc when memory is short.
+const char* unpackLhaMember(const uint8_t* data, const LhaMember& member, uint32_t maxSize, std::vector<uint8_t>& out);

@@ -11,4 +11,10 @@ uint16_t crc16(const uint8_t* data, std::size_t size) {
     return crc;
 }
 
+uint8_t headerChecksum(const uint8_t* header, std::size_t headerEnd) {
+    uint8_t sum = 0;
+    for (std::size_t i = kMethodOffset; i < headerEnd; ++i) sum = static_cast<uint8_t>(sum + header[i]);
+    return sum;
+}
+
 }  // namespace lha
