@@ -10,6 +10,7 @@
 #include <gme/gme.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -160,9 +161,9 @@ TEST(AyFileTest, EveryVoicePlaysItsTableToneFrameByFrameInBothRenderings) {
                            << 100.0 * tone.share << " % of the power, " << tone.lead
                            << " times that of a neighbouring frame's tone";
             }
-            // The noise gating voice B's tone buries it now and then (7 of
-            // the 300 frames); a fault of its registers would lose it in
-            // most frames, and one of the timing shows on A and C.
+            // The noise gating voice B's tone buries it in a few frames of a
+            // hundred; a fault of its registers would lose it in most, and
+            // one of the timing shows on A and C.
             EXPECT_LE(wrong, voice == 1 ? kCheckedFrames / 20 : 0) << misses.str();
         }
 }
