@@ -68,12 +68,15 @@ TEST(ConcurrentLoad, QueriesWhileAnotherThreadLoads) {
 
     auto music = newMusic();
     std::atomic<bool> done{false};
+    std::atomic<int> queries{0};
     std::thread loader([&] {
+        // The loads start only once the first query has run, so the two always overlap however the threads are
+        // scheduled.
+        while (queries.load() == 0) std::this_thread::yield();
         for (int round = 0; round < 300; ++round) loadBytes(music.get(), songs[round % 3]);
         done.store(true);
     });
-    int queries = 0;
-    while (!done.load()) {
+    do {
         SongInfo info{};
         ymMusicGetInfo(music.get(), &info);
         EXPECT_TRUE(info.durationMs == 1000 || info.durationMs == 3 * 181 || info.durationMs == 0) << info.durationMs;
@@ -83,9 +86,8 @@ TEST(ConcurrentLoad, QueriesWhileAnotherThreadLoads) {
         const char* error = ymMusicGetLastError(music.get());
         EXPECT_TRUE(std::strcmp(error, "") == 0 || std::strcmp(error, refused) == 0) << error;
         ++queries;
-    }
+    } while (!done.load());
     loader.join();
-    EXPECT_GT(queries, 0);
     EXPECT_STREQ(ymMusicGetLastError(music.get()), refused);  // the last load
 }
 
