@@ -1,6 +1,7 @@
 // LzhDepacker throughput in bytes of output per second, on members packed
 // by our packer: mixed content (text, binaries, register dumps) and a
-// register dump alone.
+// register dump alone; and the member CRC-16 over mixed content.
+#include "LhaFormat.h"
 #include "LzhDepacker.h"
 #include "LzhPacker.h"
 #include "SampleData.h"
@@ -51,6 +52,13 @@ void depack(benchmark::State& state, const Member& member) {
 void BM_DepackMixed(benchmark::State& state) { depack(state, mixedMember()); }
 void BM_DepackRegisterDump(benchmark::State& state) { depack(state, registerDumpMember()); }
 
+void BM_Crc16(benchmark::State& state) {
+    const std::vector<uint8_t>& data = mixedMember().original;
+    for (auto _ : state) benchmark::DoNotOptimize(lha::crc16(data.data(), data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepackMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepackRegisterDump)->Unit(benchmark::kMillisecond);
 

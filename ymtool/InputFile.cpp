@@ -64,8 +64,10 @@ bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string
     if (S_ISREG(status.st_mode) && static_cast<uint64_t>(status.st_size) > YM_MAX_SONG_BYTES)
         return fail(error, name, tooLarge);
     bytes.clear();
-    if (S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
     constexpr std::size_t kBlock = 65536;
+    // Room for the last read, which finds the end, so the bytes are never
+    // moved.
+    if (S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size) + kBlock);
     for (;;) {
         // Reads at most one byte past the bound, which is enough to refuse.
         const std::size_t have = bytes.size();

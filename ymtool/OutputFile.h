@@ -21,6 +21,9 @@ public:
     // False with errorText set when the file cannot be made.
     bool open(const std::string& path);
     std::FILE* stream() const { return file_; }
+    // Standard output, or a target that is no regular file: what is written
+    // cannot be taken back.
+    bool writesInPlace() const { return temporary_.empty(); }
     bool write(const void* data, std::size_t size);
     // Flushes and closes, then renames the temporary file into place.
     bool commit();

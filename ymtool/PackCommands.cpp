@@ -84,14 +84,33 @@ int runUnpack(const ymtool::Arguments& arguments) {
         std::fprintf(stderr, "ymtool unpack: %s\n", error.c_str());
         return ymtool::ExitBadSong;
     }
-    const ymtool::PackedMember member = ymtool::unpackMember(archive);
+    // Into a temporary file as it unpacks, which takes the name only when
+    // the data prove sound; standard output and a target written in place
+    // get them only then, whole.
+    ymtool::OutputFile file;
+    if (!file.open(output)) {
+        std::fprintf(stderr, "ymtool unpack: %s\n", file.errorText().c_str());
+        return ymtool::ExitBadSong;
+    }
+    const bool streamed = !file.writesInPlace();
+    bool written = true;
+    const ymtool::PackedMember member =
+        streamed
+            ? ymtool::unpackMember(archive, [&](const uint8_t* bytes,
+                                                std::size_t size) { written = written && file.write(bytes, size); })
+            : ymtool::unpackMember(archive);
     const std::string problem = member.found ? member.damage() : "not an LHA archive with a -lh5- member";
     if (!problem.empty()) {
+        file.discard();
         std::fprintf(stderr, "ymtool unpack: %s: %s; nothing written\n", ymtool::inputName(input).c_str(),
                      problem.c_str());
         return ymtool::ExitBadSong;
     }
-    return writeOutput("unpack", output, member.data);
+    if (!written || (!streamed && !file.write(member.data.data(), member.data.size())) || !file.commit()) {
+        std::fprintf(stderr, "ymtool unpack: %s\n", file.errorText().c_str());
+        return ymtool::ExitBadSong;
+    }
+    return ymtool::ExitOk;
 }
 
 const ymtool::Option kOutput = {"output", 'o', "OUT", "a file name",

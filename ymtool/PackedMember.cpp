@@ -29,7 +29,8 @@ std::string PackedMember::damage() const {
     return "";
 }
 
-PackedMember unpackMember(const std::vector<uint8_t>& archive) {
+PackedMember unpackMember(const std::vector<uint8_t>& archive,
+                          const std::function<void(const uint8_t*, std::size_t)>& write) {
     PackedMember result;
     const uint8_t* bytes = archive.data();
     const auto size = static_cast<uint32_t>(archive.size());
@@ -44,9 +45,22 @@ PackedMember unpackMember(const std::vector<uint8_t>& archive) {
     result.packedBytesDeclared = member.declaredPackedSize;
     result.packedBytesPresent = member.packedSize;
     result.storedCrc = member.storedCrc;
-    result.error = unpackLhaMember(bytes, member, YM_MAX_SONG_BYTES, result.data);
-    if (result.error) return result;
-    result.dataCrc = lha::crc16(result.data.data(), result.data.size());
+    if (!result.headerChecksumMatches || !result.complete()) return result;
+    uint16_t crc = 0;
+    result.error = unpackLhaMemberTo(bytes, member, YM_MAX_SONG_BYTES, [&](const uint8_t* data, int32_t length) {
+        crc = lha::crc16(data, static_cast<std::size_t>(length), crc);
+        write(data, static_cast<std::size_t>(length));
+    });
+    result.unpacked = result.error == nullptr;
+    result.dataCrc = crc;
+    return result;
+}
+
+PackedMember unpackMember(const std::vector<uint8_t>& archive) {
+    std::vector<uint8_t> data;
+    PackedMember result = unpackMember(
+        archive, [&data](const uint8_t* bytes, std::size_t size) { data.insert(data.end(), bytes, bytes + size); });
+    if (!result.error) result.data = std::move(data);
     return result;
 }
 

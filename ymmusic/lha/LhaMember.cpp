@@ -42,12 +42,22 @@ LhaMember findLhaMember(const uint8_t* data, uint32_t size) {
 const char* unpackLhaMember(const uint8_t* data, const LhaMember& member, uint32_t maxSize, std::vector<uint8_t>& out) {
     if (member.unpackedSize > maxSize) return kErrUnpackMemory;
     out.resize(member.unpackedSize);
+    uint8_t* next = out.data();
+    const char* error = unpackLhaMemberTo(data, member, maxSize, [&next](const uint8_t* bytes, int32_t size) {
+        std::memcpy(next, bytes, static_cast<std::size_t>(size));
+        next += size;
+    });
+    if (error) out.clear();
+    return error;
+}
+
+const char* unpackLhaMemberTo(const uint8_t* data, const LhaMember& member, uint32_t maxSize,
+                              const std::function<void(const uint8_t*, int32_t)>& sink) {
+    if (member.unpackedSize > maxSize) return kErrUnpackMemory;
     auto depacker = std::make_unique<LzhDepacker>();
-    if (!depacker->unpack(data + member.dataOffset,
-                          static_cast<int32_t>(std::min(member.packedSize, uint32_t{INT32_MAX})), out.data(),
-                          static_cast<int32_t>(member.unpackedSize))) {
-        out.clear();
+    if (!depacker->unpackTo(data + member.dataOffset,
+                            static_cast<int32_t>(std::min(member.packedSize, uint32_t{INT32_MAX})),
+                            static_cast<int32_t>(member.unpackedSize), sink))
         return kErrDepacking;
-    }
     return nullptr;
 }

@@ -20,9 +20,15 @@ void consume(uint64_t& buffer, uint32_t& count, uint32_t n) {
 }  // namespace
 
 bool LzhDepacker::unpack(const uint8_t* source, int32_t sourceSize, uint8_t* destination, int32_t destinationSize) {
+    return unpackTo(source, sourceSize, destinationSize, [&destination](const uint8_t* bytes, int32_t size) {
+        std::memcpy(destination, bytes, static_cast<size_t>(size));
+        destination += size;
+    });
+}
+
+bool LzhDepacker::unpackTo(const uint8_t* source, int32_t sourceSize, int32_t destinationSize, const Sink& sink) {
     source_ = source;
     sourceLeft_ = std::max(sourceSize, 0);
-    destination_ = destination;
     destinationLeft_ = std::max(destinationSize, 0);
     failed_ = false;
     stagingFill_ = 0;
@@ -41,8 +47,7 @@ bool LzhDepacker::unpack(const uint8_t* source, int32_t sourceSize, uint8_t* des
             failed_ = true;
             break;
         }
-        std::memcpy(destination_, window_, static_cast<size_t>(n));
-        destination_ += n;
+        sink(window_, n);
         destinationLeft_ -= n;
     }
     return !failed_;

@@ -43,6 +43,29 @@ TEST(LzhPacker, CrcIsTheLhaCrc16) {
     EXPECT_EQ(lha::crc16(nullptr, 0), 0);
 }
 
+// The fast paths (sixteen bytes per step, folding of 64-byte blocks) against
+// the CRC's definition, bit by bit: every length around their block sizes,
+// unaligned starts, and a CRC continued from the one of the bytes before.
+TEST(LzhPacker, CrcOfAnyLengthAndStartMatchesTheBitwiseDefinition) {
+    const auto bitwise = [](const uint8_t* data, size_t size, uint16_t crc) {
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= data[i];
+            for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        }
+        return crc;
+    };
+    const std::vector<uint8_t> data = sample::noise(3000, 5);
+    for (size_t start = 0; start < 8; ++start)
+        for (size_t size = 0; start + size <= data.size(); size += size < 300 ? 1 : 97) {
+            SCOPED_TRACE(testing::Message() << "start " << start << ", size " << size);
+            const uint16_t initial = static_cast<uint16_t>(size * 2654435761u);
+            ASSERT_EQ(lha::crc16(data.data() + start, size, initial), bitwise(data.data() + start, size, initial));
+        }
+    const size_t split = 1234;
+    EXPECT_EQ(lha::crc16(data.data() + split, data.size() - split, lha::crc16(data.data(), split)),
+              lha::crc16(data.data(), data.size()));
+}
+
 TEST(LzhPacker, WritesALevel0MemberAndTheClosingZero) {
     const std::vector<uint8_t> data = sample::text(5000);
     const std::vector<uint8_t> archive = lha::makeLhaArchive("song.ym", 0x5A8B1234, data.data(), data.size());

@@ -41,7 +41,8 @@ constexpr std::size_t kMethodLength = 5;
 constexpr uint8_t kArchiveAttribute = 0x20;
 
 // CRC-16 of member data (polynomial 0x8005, reflected, initial value 0).
-uint16_t crc16(const uint8_t* data, std::size_t size);
+// Passing the CRC of the bytes before as crc continues it over data.
+uint16_t crc16(const uint8_t* data, std::size_t size, uint16_t crc = 0);
 // The header checksum: the low byte of the sum of the header bytes from
 // kMethodOffset up to headerEnd (the end of the CRC).
 uint8_t headerChecksum(const uint8_t* header, std::size_t headerEnd);

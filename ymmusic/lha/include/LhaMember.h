@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct LhaMember {
@@ -28,3 +29,8 @@ LhaMember findLhaMember(const uint8_t* data, uint32_t size);
 // unpacked size above maxSize (kErrUnpackMemory) or data that do not decode
 // (kErrDepacking, out emptied). Throws std::bad_alloc when memory is short.
 const char* unpackLhaMember(const uint8_t* data, const LhaMember& member, uint32_t maxSize, std::vector<uint8_t>& out);
+// The same unpack handing the data to sink in order, in pieces of at most
+// the window size, so that no buffer of their whole size is needed. On
+// kErrDepacking sink has had the bytes decoded before the failure.
+const char* unpackLhaMemberTo(const uint8_t* data, const LhaMember& member, uint32_t maxSize,
+                              const std::function<void(const uint8_t*, int32_t)>& sink);

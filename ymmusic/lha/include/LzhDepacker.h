@@ -6,13 +6,21 @@
 #include "LhaFormat.h"
 
 #include <cstdint>
+#include <functional>
 
 class LzhDepacker {
 public:
+    // Receives the decoded bytes in order, in pieces of at most the window
+    // size; the bytes are valid during the call only.
+    using Sink = std::function<void(const uint8_t* bytes, int32_t size)>;
+
     // Decodes exactly destinationSize bytes, reading at most sourceSize bytes;
     // input past the end reads as zero bits. False when a block's code
     // lengths are inconsistent or break the sizes of their set.
     bool unpack(const uint8_t* source, int32_t sourceSize, uint8_t* destination, int32_t destinationSize);
+    // The same decode, handing the bytes to sink instead of a buffer of
+    // their whole size; sink has the bytes up to a failure.
+    bool unpackTo(const uint8_t* source, int32_t sourceSize, int32_t destinationSize, const Sink& sink);
 
 private:
     static constexpr int kWindowSize = lha::kWindowSize;
@@ -46,7 +54,6 @@ private:
 
     const uint8_t* source_ = nullptr;
     int32_t sourceLeft_ = 0;
-    uint8_t* destination_ = nullptr;
     int32_t destinationLeft_ = 0;
 
     uint8_t staging_[kStagingSize + 8];
