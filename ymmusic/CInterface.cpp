@@ -44,13 +44,13 @@ YMMUSIC_API void ymMusicDestroy(YmMusic* music) {
 YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName) {
     Guard guard(music->renderLock);
     music->unload();
-    return music->finishLoad(loadSongPath(fileName)) ? 1 : 0;
+    return music->finishLoad(loadSongPath(fileName, music->loadFlags.load(relaxed))) ? 1 : 0;
 }
 
 YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size) {
     Guard guard(music->renderLock);
     music->unload();
-    return music->finishLoad(loadSongMemory(data, size)) ? 1 : 0;
+    return music->finishLoad(loadSongMemory(data, size, music->loadFlags.load(relaxed))) ? 1 : 0;
 }
 
 YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music) {
@@ -104,6 +104,19 @@ YMMUSIC_API YmBool ymMusicSetQuality(YmMusic* music, YmS32 quality) {
     return 1;
 }
 
+YMMUSIC_API YmBool ymMusicSetLoadFlags(YmMusic* music, YmS32 flags) {
+    constexpr YmS32 known = YM_LOAD_ANY_CHECK_TEXT | YM_LOAD_VERIFY_CRC;
+    if (flags & ~known) return 0;
+    music->loadFlags.store(static_cast<uint32_t>(flags), relaxed);
+    return 1;
+}
+
+YMMUSIC_API YmBool ymMusicSetFrameTiming(YmMusic* music, YmS32 timing) {
+    if (timing != YM_TIMING_REQUESTED && timing != YM_TIMING_STEADY) return 0;
+    music->frameTiming.store(timing, relaxed);
+    return 1;
+}
+
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg) {
     Guard guard(music->renderLock);
     return music->chip.getRegister(reg);
@@ -144,8 +157,10 @@ YMMUSIC_API const char* ymMusicGetVersion(void) { return YMMUSIC_VERSION_STRING;
 
 static_assert(KindYm2 == YM_SONG_KIND_YM2 && KindYm3 == YM_SONG_KIND_YM3 && KindYm5 == YM_SONG_KIND_YM5 &&
                   KindYm6 == YM_SONG_KIND_YM6 && KindTracker == YM_SONG_KIND_TRACKER &&
-                  KindDigiMix == YM_SONG_KIND_DIGIMIX && AttrInterleaved == YM_SONG_ATTR_INTERLEAVED &&
-                  AttrSignedSamples == YM_SONG_ATTR_SIGNED_SAMPLES && AttrFourBitDrums == YM_SONG_ATTR_FOUR_BIT_DRUMS,
+                  KindDigiMix == YM_SONG_KIND_DIGIMIX && CheckTextNone == YM_CHECK_TEXT_NONE &&
+                  CheckTextStandard == YM_CHECK_TEXT_STANDARD && CheckTextOther == YM_CHECK_TEXT_OTHER &&
+                  AttrInterleaved == YM_SONG_ATTR_INTERLEAVED && AttrSignedSamples == YM_SONG_ATTR_SIGNED_SAMPLES &&
+                  AttrFourBitDrums == YM_SONG_ATTR_FOUR_BIT_DRUMS,
               "the song kinds and attribute bits of the interface are the song's own");
 
 YMMUSIC_API YmBool ymMusicGetSongDetails(YmMusic* music, YmSongDetails* details) {
@@ -165,6 +180,7 @@ YMMUSIC_API YmBool ymMusicGetSongDetails(YmMusic* music, YmSongDetails* details)
         filled.drumCount = static_cast<YmU32>(song->drumCount());
         filled.mixBlockCount = static_cast<YmU32>(song->mixBlocks.size());
         filled.trackerVoiceCount = static_cast<YmU32>(song->isTracker() ? song->voiceCount : 0);
+        filled.checkText = song->checkText;
     }
     std::memcpy(details, &filled, filled.size);
     return music->song ? 1 : 0;

@@ -35,6 +35,25 @@ uint32_t FramedPlayer::positionMs() const {
 void FramePlayer::start(const Song& song) {
     song_ = &song;
     framePosition_ = 0;
+    endingSlot_ = false;
+    restartFrameClock();
+}
+
+void FramePlayer::rewind() {
+    FramedPlayer::rewind();
+    endingSlot_ = false;
+    restartFrameClock();
+}
+
+uint32_t FramePlayer::seek(uint32_t timeMs) {
+    const uint32_t result = FramedPlayer::seek(timeMs);
+    endingSlot_ = false;
+    restartFrameClock();
+    return result;
+}
+
+void FramePlayer::restartFrameClock() {
+    if (state_.steadyTiming()) samplesIntoFrame_ = 0;
 }
 
 void FramePlayer::stepFrame() {
@@ -140,6 +159,17 @@ void FramePlayer::render(int16_t* buffer, int32_t count) {
     // A leftover count from a song with longer frames completes the pending
     // frame at once rather than running the split backwards.
     if (samplesIntoFrame_ > frameLength) samplesIntoFrame_ = frameLength;
+    if (state_.steadyTiming()) {
+        renderSteadily(buffer, count, frameLength);
+    } else {
+        renderAsRequested(buffer, count, frameLength);
+    }
+}
+
+// A frame's registers go in at the start of the part of the request that
+// completes its slot.
+void FramePlayer::renderAsRequested(int16_t* buffer, int32_t count, int32_t frameLength) {
+    endingSlot_ = false;
     while (count > 0) {
         int32_t k = frameLength - samplesIntoFrame_;
         if (k > count) k = count;
@@ -153,5 +183,37 @@ void FramePlayer::render(int16_t* buffer, int32_t count) {
             buffer += k;
         }
         count -= k;
+    }
+}
+
+// A frame's registers go in at the first sample of its slot. The slot after
+// the last frame of a song that ends plays the reset chip to its end, as
+// whole-slot requests do under the requested timing, and only then does the
+// song end.
+void FramePlayer::renderSteadily(int16_t* buffer, int32_t count, int32_t frameLength) {
+    if (samplesIntoFrame_ >= frameLength) samplesIntoFrame_ = 0;
+    while (count > 0) {
+        if (samplesIntoFrame_ == 0) {
+            stepFrame();
+            if (state_.endReached) {
+                // Held back until the slot is over.
+                state_.endReached = 0;
+                endingSlot_ = true;
+            }
+        }
+        int32_t k = frameLength - samplesIntoFrame_;
+        if (k > count) k = count;
+        state_.chip.render(buffer, k);
+        buffer += k;
+        count -= k;
+        samplesIntoFrame_ += k;
+        if (samplesIntoFrame_ < frameLength) continue;
+        samplesIntoFrame_ = 0;
+        if (endingSlot_) {
+            endingSlot_ = false;
+            state_.endReached = 1;
+            std::memset(buffer, 0, static_cast<std::size_t>(count) * sizeof(int16_t));
+            return;
+        }
     }
 }

@@ -28,14 +28,24 @@ public:
 
     void start(const Song& song) override;
     void render(int16_t* buffer, int32_t count) override;
+    void rewind() override;
+    uint32_t seek(uint32_t timeMs) override;
 
     int32_t samplesIntoFrame() const { return samplesIntoFrame_; }
 
 private:
+    void renderAsRequested(int16_t* buffer, int32_t count, int32_t frameLength);
+    void renderSteadily(int16_t* buffer, int32_t count, int32_t frameLength);
+    // Under the steady timing a new position starts a frame at the next sample.
+    void restartFrameClock();
     void stepFrame();
     void applyYm6Effect(const uint8_t* p, int codeByte, int timerByte, int countByte);
 
     // Samples of the current frame already rendered; carried over from the
-    // previous song, as the frame clock keeps running.
+    // previous song, as the frame clock keeps running. Under the steady
+    // timing 0 means the next frame's registers are due.
     int32_t samplesIntoFrame_ = 0;
+    // Steady timing: the song has ended and the slot after its last frame,
+    // which plays the reset chip, is under way.
+    bool endingSlot_ = false;
 };

@@ -16,6 +16,8 @@ inline constexpr char kErrDeInterleave[] = "Malloc error in deInterleave()\n";
 inline constexpr const char* kErrHeaderLevel = lha::kErrHeaderLevel;
 inline constexpr const char* kErrUnpackMemory = lha::kErrUnpackMemory;
 inline constexpr const char* kErrDepacking = lha::kErrDepacking;
+inline constexpr const char* kErrPackedCutShort = lha::kErrPackedCutShort;
+inline constexpr const char* kErrPackedCrc = lha::kErrPackedCrc;
 
 // Header values that playback could not work with.
 inline constexpr char kErrNoFrames[] = "Song has no frames.";

@@ -26,6 +26,8 @@ struct YmMusic : PlaybackState {
     SongPlayer* player = nullptr;
     // A single store that another thread may make while a render runs.
     std::atomic<int32_t> paused{1};
+    // YM_LOAD_* bits for every later load; a single store, read once per load.
+    std::atomic<uint32_t> loadFlags{0};
     const char* lastError = "";
 
     FramePlayer framePlayer{*this};

@@ -44,8 +44,16 @@ struct MixTimeKey {
     uint16_t blockIndex;
 };
 
+// What the eight bytes after the tag hold; YM2 and YM3 songs have none.
+enum CheckText : uint32_t {
+    CheckTextNone = 0,
+    CheckTextStandard = 1,
+    CheckTextOther = 2,
+};
+
 struct Song {
     SongKind kind = KindYm2;
+    CheckText checkText = CheckTextNone;
     uint32_t attributes = 0;
     // The attribute bits as the file declared them (the YM5 meaning: 1
     // interleaved, 2 signed samples, 4 four-bit drums), before the load

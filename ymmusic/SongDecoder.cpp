@@ -21,6 +21,8 @@ constexpr uint32_t kMaxMixBlocks = 65536;           // time keys index blocks wi
 constexpr uint32_t kMaxMixRepeats = 32;
 constexpr uint32_t kMaxVoices = 8;
 constexpr uint32_t kDefaultClock = 2000000;
+// The eight bytes after the tag of the songs the project makes.
+constexpr char kStandardCheckText[] = "ZiRfOnK!";
 
 // Output levels of the chip's 4-bit volume steps; 4-bit digidrums are
 // converted to 8-bit samples through them.
@@ -39,7 +41,7 @@ uint32_t safeLoopFrame(uint32_t loopFrame, uint32_t frames) { return loopFrame <
 // message in error. Each step returns false once error is set.
 class Decoder {
 public:
-    Decoder(Song& song, ByteReader& in) : song_(song), in_(in) {}
+    Decoder(Song& song, ByteReader& in, bool anyCheckText) : song_(song), in_(in), anyCheckText_(anyCheckText) {}
 
     const char* error = nullptr;
 
@@ -65,6 +67,7 @@ private:
 
     Song& song_;
     ByteReader& in_;
+    bool anyCheckText_;
 };
 
 bool Decoder::texts() {
@@ -82,7 +85,9 @@ bool Decoder::texts() {
 bool Decoder::checkText() {
     const auto check = in_.bytes(8);
     if (!in_.ok()) return fail(kErrCorrupted);
-    if (std::memcmp(check.data(), "ZiRfOnK!", 8) != 0) return fail(kErrCheckText);
+    const bool standard = std::memcmp(check.data(), kStandardCheckText, 8) == 0;
+    if (!standard && !anyCheckText_) return fail(kErrCheckText);
+    song_.checkText = standard ? CheckTextStandard : CheckTextOther;
     return true;
 }
 
@@ -331,7 +336,7 @@ bool Decoder::deInterleave() {
 
 }  // namespace
 
-DecodeResult decodeSong(std::vector<uint8_t> bytes) {
+DecodeResult decodeSong(std::vector<uint8_t> bytes, uint32_t flags) {
     DecodeResult result;
     if (bytes.size() < 4) {
         result.error = kErrCorrupted;
@@ -342,7 +347,7 @@ DecodeResult decodeSong(std::vector<uint8_t> bytes) {
         song->bytes = std::move(bytes);
         ByteReader in(song->bytes.data(), song->bytes.size());
         const uint32_t tag = in.be32();
-        Decoder decoder(*song, in);
+        Decoder decoder(*song, in, (flags & YM_LOAD_ANY_CHECK_TEXT) != 0);
         bool decoded = false;
         switch (tag) {
         case tagOf("YM2!"):

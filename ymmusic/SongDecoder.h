@@ -14,5 +14,7 @@ struct DecodeResult {
     const char* error = "";
 };
 
-// Never throws: a failed allocation is a result like any other.
-DecodeResult decodeSong(std::vector<uint8_t> bytes);
+// Never throws: a failed allocation is a result like any other. flags are
+// the YM_LOAD_* bits of ymMusicSetLoadFlags; YM_LOAD_ANY_CHECK_TEXT takes a
+// song whatever its eight bytes after the tag hold.
+DecodeResult decodeSong(std::vector<uint8_t> bytes, uint32_t flags = 0);

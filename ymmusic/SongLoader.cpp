@@ -19,14 +19,14 @@ DecodeResult failure(const char* message) {
     return result;
 }
 
-DecodeResult unpackAndDecode(std::vector<uint8_t> bytes) {
-    if (const char* error = unpackArchivedSong(bytes)) return failure(error);
-    return decodeSong(std::move(bytes));
+DecodeResult unpackAndDecode(std::vector<uint8_t> bytes, uint32_t flags) {
+    if (const char* error = unpackArchivedSong(bytes, (flags & YM_LOAD_VERIFY_CRC) != 0)) return failure(error);
+    return decodeSong(std::move(bytes), flags);
 }
 
 }  // namespace
 
-DecodeResult loadSongPath(const char* fileName) {
+DecodeResult loadSongPath(const char* fileName, uint32_t flags) {
     // The first look opens nothing, since opening some devices already acts.
     // The open never waits, not even for a FIFO swapped in meanwhile, and
     // the second look, at what was opened, refuses whatever was swapped in.
@@ -44,12 +44,12 @@ DecodeResult loadSongPath(const char* fileName) {
         ::close(fd);
         return failure(kErrNoMemory);
     }
-    DecodeResult result = loadSongFile(file);
+    DecodeResult result = loadSongFile(file, flags);
     std::fclose(file);
     return result;
 }
 
-DecodeResult loadSongFile(std::FILE* file) {
+DecodeResult loadSongFile(std::FILE* file, uint32_t flags) {
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) return failure(kErrCorrupted);
@@ -62,10 +62,10 @@ DecodeResult loadSongFile(std::FILE* file) {
         return failure(kErrNoMemory);
     }
     if (size && std::fread(bytes.data(), 1, size, file) != size) return failure(kErrCorrupted);
-    return unpackAndDecode(std::move(bytes));
+    return unpackAndDecode(std::move(bytes), flags);
 }
 
-DecodeResult loadSongMemory(const void* data, uint32_t size) {
+DecodeResult loadSongMemory(const void* data, uint32_t size, uint32_t flags) {
     if (size > YM_MAX_SONG_BYTES) return failure(kErrNoMemory);
     std::vector<uint8_t> bytes;
     try {
@@ -74,5 +74,5 @@ DecodeResult loadSongMemory(const void* data, uint32_t size) {
         return failure(kErrNoMemory);
     }
     if (size) std::memcpy(bytes.data(), data, size);
-    return unpackAndDecode(std::move(bytes));
+    return unpackAndDecode(std::move(bytes), flags);
 }

@@ -20,8 +20,12 @@ struct PlaybackState {
     // song's voice v, bit 0 a digi-mix song's one voice. Set under the
     // music object's renderLock.
     uint32_t voiceMask = 0xFF;
+    // YM_TIMING_*: when a register frame's registers are written. A single
+    // store that another thread may make while a render runs.
+    std::atomic<int32_t> frameTiming{0};
 
     bool looping() const { return loopMode.load(std::memory_order_relaxed) != 0; }
+    bool steadyTiming() const { return frameTiming.load(std::memory_order_relaxed) == YM_TIMING_STEADY; }
 };
 
 // A player lives as long as its music object. Like the chip, it keeps its

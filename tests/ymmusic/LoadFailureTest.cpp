@@ -103,7 +103,7 @@ const FailureCase kFailures[] = {
     {"Mix1CheckText",
      [] {
          auto s = mixSong();
-         s.check = "LeOnArD!";
+         s.check = "Q7xW2pLm";
          return s.build();
      },
      "Not a valid YM format !"},

@@ -59,14 +59,23 @@ TEST(SongDetails, EachKindTellsItsDetails) {
     tracker.lines.assign(9, std::vector<TrackerCell>(5, TrackerCell{0, 40, false, 2000}));
 
     const DetailsCase cases[] = {
-        {"YM2", ym2.build(), {0, YM_SONG_KIND_YM2, 30, 50, 0, 2000000, YM_SONG_ATTR_INTERLEAVED, 0, 0, 0}},
-        {"YM3b", ym3b.build(), {0, YM_SONG_KIND_YM3, 40, 50, 12, 2000000, YM_SONG_ATTR_INTERLEAVED, 0, 0, 0}},
+        {"YM2",
+         ym2.build(),
+         {0, YM_SONG_KIND_YM2, 30, 50, 0, 2000000, YM_SONG_ATTR_INTERLEAVED, 0, 0, 0, YM_CHECK_TEXT_NONE}},
+        {"YM3b",
+         ym3b.build(),
+         {0, YM_SONG_KIND_YM3, 40, 50, 12, 2000000, YM_SONG_ATTR_INTERLEAVED, 0, 0, 0, YM_CHECK_TEXT_NONE}},
         {"YM5",
          ym5.build(),
-         {0, YM_SONG_KIND_YM5, 70, 60, 69, 1773400, YM_SONG_ATTR_INTERLEAVED | YM_SONG_ATTR_FOUR_BIT_DRUMS, 3, 0, 0}},
-        {"YM6", ym6.build(), {0, YM_SONG_KIND_YM6, 25, 300, 0, 2000000, YM_SONG_ATTR_SIGNED_SAMPLES, 0, 0, 0}},
-        {"MIX1", mix.build(), {0, YM_SONG_KIND_DIGIMIX, 0, 0, 0, 0, 0, 0, 2, 0}},
-        {"YMT2", tracker.build(), {0, YM_SONG_KIND_TRACKER, 9, 25, 3, 2000000, YM_SONG_ATTR_INTERLEAVED, 2, 0, 5}},
+         {0, YM_SONG_KIND_YM5, 70, 60, 69, 1773400, YM_SONG_ATTR_INTERLEAVED | YM_SONG_ATTR_FOUR_BIT_DRUMS, 3, 0, 0,
+          YM_CHECK_TEXT_STANDARD}},
+        {"YM6",
+         ym6.build(),
+         {0, YM_SONG_KIND_YM6, 25, 300, 0, 2000000, YM_SONG_ATTR_SIGNED_SAMPLES, 0, 0, 0, YM_CHECK_TEXT_STANDARD}},
+        {"MIX1", mix.build(), {0, YM_SONG_KIND_DIGIMIX, 0, 0, 0, 0, 0, 0, 2, 0, YM_CHECK_TEXT_STANDARD}},
+        {"YMT2",
+         tracker.build(),
+         {0, YM_SONG_KIND_TRACKER, 9, 25, 3, 2000000, YM_SONG_ATTR_INTERLEAVED, 2, 0, 5, YM_CHECK_TEXT_STANDARD}},
     };
     for (const DetailsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +90,7 @@ TEST(SongDetails, EachKindTellsItsDetails) {
             << "kind " << details.kind << ", frames " << details.frameCount << ", rate " << details.frameRate
             << ", loop " << details.loopFrame << ", clock " << details.chipClock << ", attributes "
             << details.attributes << ", drums " << details.drumCount << ", blocks " << details.mixBlockCount
-            << ", voices " << details.trackerVoiceCount;
+            << ", voices " << details.trackerVoiceCount << ", check text " << details.checkText;
     }
 }
 
@@ -120,6 +129,7 @@ TEST(SongDetails, SmallerAndLargerStructsOfOtherVersions) {
     };
     const Case cases[] = {
         {offsetof(YmSongDetails, trackerVoiceCount), offsetof(YmSongDetails, trackerVoiceCount)},
+        {offsetof(YmSongDetails, checkText), offsetof(YmSongDetails, checkText)},
         {offsetof(YmSongDetails, frameCount) + 3, offsetof(YmSongDetails, frameCount)},
         {sizeof(YmU32), sizeof(YmU32)},
         {sizeof(YmSongDetails) + 12, sizeof(YmSongDetails)},

@@ -45,7 +45,7 @@ Unpacked unpack(std::vector<uint8_t> bytes) {
 
 TEST(SongUnpack, PassesOtherDataThroughUnchanged) {
     std::vector<uint8_t> ym6(64, 0);
-    std::memcpy(ym6.data(), "YM6!LeOnArD!", 12);
+    std::memcpy(ym6.data(), "YM6!Hv3kT9sB", 12);
     std::vector<uint8_t> zeroFirst = member("-lh5-", 0, "song.ym", 10, {1, 2, 3});
     zeroFirst[0] = 0;
     const std::vector<uint8_t> nameBeyondData = member("-lh5-", 0, std::string(40, 'n'), 10, {});

@@ -67,6 +67,34 @@ YMMUSIC_API void ymMusicDestroy(YmMusic* music);
  * writer. */
 YMMUSIC_API YmBool ymMusicLoad(YmMusic* music, const char* fileName);
 YMMUSIC_API YmBool ymMusicLoadMemory(YmMusic* music, const void* data, YmU32 size);
+
+/* Bits for ymMusicSetLoadFlags. */
+#define YM_LOAD_ANY_CHECK_TEXT 1
+#define YM_LOAD_VERIFY_CRC 2
+
+/* Chooses what every later ymMusicLoad and ymMusicLoadMemory on the object
+ * accepts: flags is 0 (the default: every song is checked as it always has
+ * been) or YM_LOAD_* bits ORed together. Returns 1, or 0 and changes nothing
+ * when flags holds any other bit.
+ *
+ * YM_LOAD_ANY_CHECK_TEXT: the eight bytes after the tag (YM5!, YM6!, MIX1,
+ * YMT1, YMT2) may hold anything; songs made by other programs carry other
+ * bytes there. Without it a song whose eight bytes differ from the standard
+ * check text fails with "Not a valid YM format !". The tag and everything
+ * after the eight bytes are checked as before; YmSongDetails.checkText
+ * tells which text the song carries.
+ *
+ * YM_LOAD_VERIFY_CRC: a song packed as an LHA "-lh5-" member must hold all
+ * the packed bytes its header declares, else the load fails with
+ * "LH5 data cut short !", and its unpacked data must match the header's
+ * CRC-16, else it fails with "LH5 CRC-16 mismatch !". Without it a member cut
+ * short decodes its missing bytes as zero bits and the CRC-16 is not
+ * computed.
+ *
+ * A single store: may be called at any time, from any thread; a load that
+ * runs meanwhile uses the flags it found when it began. The flags stay
+ * across loads. */
+YMMUSIC_API YmBool ymMusicSetLoadFlags(YmMusic* music, YmS32 flags);
 /* The message of the last failed load, or the empty text after a successful
  * one. Every message is a fixed text of the library: the pointer stays valid
  * for the life of the process, also after the object is destroyed. Called
@@ -98,6 +126,13 @@ YMMUSIC_API const char* ymMusicGetVersion(void);
 #define YM_SONG_ATTR_SIGNED_SAMPLES 2u
 #define YM_SONG_ATTR_FOUR_BIT_DRUMS 4u
 
+/* YmSongDetails.checkText: what the eight bytes after the tag hold. YM2 and
+ * YM3 songs have no such bytes; other ones than the standard check text load
+ * only with YM_LOAD_ANY_CHECK_TEXT. */
+#define YM_CHECK_TEXT_NONE 0
+#define YM_CHECK_TEXT_STANDARD 1
+#define YM_CHECK_TEXT_OTHER 2
+
 /* Filled by ymMusicGetSongDetails. Set size to sizeof(YmSongDetails) before
  * the call: later versions add fields only at the end, and the library
  * fills only the fields that lie wholly within size bytes, so a program
@@ -114,6 +149,7 @@ typedef struct YmSongDetails {
     YmU32 drumCount;         /* digidrums of YM5/YM6, samples of a tracker song */
     YmU32 mixBlockCount;     /* sample blocks of a digi-mix song */
     YmU32 trackerVoiceCount; /* voices of a tracker song */
+    YmU32 checkText;         /* YM_CHECK_TEXT_* */
 } YmSongDetails;
 
 /* Fills details with the loaded song's details: 1, or 0 with the fields set
@@ -162,6 +198,44 @@ YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
  * streams the object; a change mid-song crossfades between the two outputs
  * over about 6 ms, without a click. The setting stays across loads. */
 YMMUSIC_API YmBool ymMusicSetQuality(YmMusic* music, YmS32 quality);
+
+/* Frame timing, for ymMusicSetFrameTiming. */
+#define YM_TIMING_REQUESTED 0
+#define YM_TIMING_STEADY 1
+
+/* Chooses when a register-dump song (YM2 to YM6) writes a frame's registers
+ * into the chip; returns 1 for YM_TIMING_REQUESTED or YM_TIMING_STEADY and
+ * 0, leaving the setting as it was, for any other value. The samples are
+ * counted in frame slots of 44,100 / frame rate samples (rounded down, at
+ * least 1; 882 at 50 Hz), slot n playing frame n.
+ *
+ * YM_TIMING_REQUESTED, the default, bit for bit as always: a request of
+ * ymMusicCompute is cut where slots end, and frame n's registers are written
+ * at the start of the part of a request that completes slot n; the samples
+ * of slot n that earlier requests rendered play with frame n - 1's
+ * registers. The count of samples into the slot carries over across calls,
+ * loads, seeks, ymMusicStop and ymMusicRestart. So requests of whole slots
+ * write every frame at its first sample, a request that ends inside a slot
+ * plays that part with the previous frame, and requests of one sample each
+ * write every frame at its slot's last sample, 20 ms late at 50 Hz.
+ *
+ * YM_TIMING_STEADY: frame n's registers are written at the first sample of
+ * slot n whatever the request sizes, so any split of the same samples into
+ * requests renders the same output, in both qualities, and it equals the
+ * default's output for requests of whole slots. A load, a seek,
+ * ymMusicStop and ymMusicRestart start a slot at the next sample, which
+ * plays the frame they lead to; a pause holds the slot where it is. At the
+ * end of a song that does not loop, one more slot plays the reset, silent
+ * chip, as whole-slot requests do by default; ymMusicCompute returns 0 from
+ * the call after the one that completes it (the rest of that call is
+ * silence).
+ *
+ * Digi-mix and tracker songs do not depend on request sizes under either
+ * setting. A single store: may be called at any time, from any thread, also
+ * while the sound server streams the object (the sound server asks for
+ * 11,025 samples at a time, so the default timing shifts every 25th frame
+ * of a 50 Hz song). The setting stays across loads. */
+YMMUSIC_API YmBool ymMusicSetFrameTiming(YmMusic* music, YmS32 timing);
 
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
 
