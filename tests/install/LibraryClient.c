@@ -28,6 +28,22 @@ int main(void) {
     details.size = sizeof details;
     if (ymMusicGetSongDetails(music, &details) != 0 || details.frameCount != 0) failures++;
     if (ymMusicSetVoiceMask(music, 5) != 1 || ymMusicSetVoiceMask(music, 256) != 0) failures++;
+    if (ymMusicSetLoadFlags(music, YM_LOAD_ANY_CHECK_TEXT | YM_LOAD_VERIFY_CRC) != 1 ||
+        ymMusicSetLoadFlags(music, 4) != 0)
+        failures++;
+    /* A YM5 song of one frame whose check text is not the standard one. */
+    {
+        unsigned char song[4 + 8 + 22 + 3 + 16];
+        memset(song, 0, sizeof song);
+        memcpy(song, "YM5!Q7xW2pLm", 12);
+        song[15] = 1;  /* one frame */
+        song[27] = 50; /* 50 Hz */
+        if (ymMusicLoadMemory(music, song, sizeof song) != 1) failures++;
+        memset(&details, 0, sizeof details);
+        details.size = sizeof details;
+        if (ymMusicGetSongDetails(music, &details) != 1 || details.checkText != YM_CHECK_TEXT_OTHER) failures++;
+    }
+    if (ymMusicSetFrameTiming(music, YM_TIMING_STEADY) != 1 || ymMusicSetFrameTiming(music, 2) != 0) failures++;
     ymMusicDestroy(music);
     ymMusicDestroy(NULL);
     if (failures) {

@@ -44,6 +44,8 @@ ymMusicSoundServerStop
 ymMusicGetVersion
 ymMusicGetSongDetails
 ymMusicSetVoiceMask
+ymMusicSetLoadFlags
+ymMusicSetFrameTiming
 NAMES
 )
 exported=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort)
