@@ -96,12 +96,34 @@ std::string attributeNames(YmU32 attributes) {
     return names.empty() ? "none" : names;
 }
 
+const char* checkTextName(YmU32 checkText) {
+    switch (checkText) {
+    case YM_CHECK_TEXT_STANDARD: return "standard";
+    case YM_CHECK_TEXT_OTHER: return "other";
+    default: return "none";
+    }
+}
+
+// What the eight bytes after the tag are, in words.
+std::string checkTextLine(YmU32 checkText, const std::vector<uint8_t>& song) {
+    if (checkText == YM_CHECK_TEXT_STANDARD) return "standard";
+    if (checkText != YM_CHECK_TEXT_OTHER) return "none (the format has none)";
+    std::string shown = "other, ";
+    for (std::size_t i = 4; i < 12 && i < song.size(); ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s%02x", i == 4 ? "" : " ", song[i]);
+        shown += hex;
+    }
+    return shown + " (another program's song; --strict refuses it)";
+}
+
 struct Report {
     SongInfo info{};
     YmSongDetails details{};
     uint64_t lengthMs = 0;
     bool seekable = false;
     ymtool::PackedMember packed;
+    std::string checkText;
 };
 
 void printJson(const Report& r) {
@@ -112,11 +134,12 @@ void printJson(const Report& r) {
         "\"durationMs\": %" PRIu64 ", \"durationSeconds\": %" PRIu64
         ", \"seekable\": %s, \"kind\": \"%s\", "
         "\"frames\": %u, \"frameRate\": %u, \"loopFrame\": %u, \"chipClock\": %u, \"attributes\": %u, "
-        "\"digidrums\": %u, \"mixBlocks\": %u, \"trackerVoices\": %u, \"packed\": %s",
+        "\"digidrums\": %u, \"mixBlocks\": %u, \"trackerVoices\": %u, \"checkText\": \"%s\", \"packed\": %s",
         jsonString(info.title).c_str(), jsonString(info.author).c_str(), jsonString(info.comment).c_str(),
         jsonString(info.formatName).c_str(), jsonString(info.playerName).c_str(), r.lengthMs, r.lengthMs / 1000,
         r.seekable ? "true" : "false", kindName(d.kind), d.frameCount, d.frameRate, d.loopFrame, d.chipClock,
-        d.attributes, d.drumCount, d.mixBlockCount, d.trackerVoiceCount, r.packed.found ? "true" : "false");
+        d.attributes, d.drumCount, d.mixBlockCount, d.trackerVoiceCount, checkTextName(d.checkText),
+        r.packed.found ? "true" : "false");
     if (r.packed.found) {
         std::printf(", \"headerChecksumMatches\": %s, \"crcMatches\": %s",
                     r.packed.headerChecksumMatches ? "true" : "false", r.packed.crcMatches() ? "true" : "false");
@@ -146,6 +169,7 @@ void printText(const Report& r) {
     std::printf("mix blocks: %u\n", d.mixBlockCount);
     std::printf("voices:     %u\n", d.trackerVoiceCount);
     std::printf("seekable:   %s\n", r.seekable ? "yes" : "no");
+    std::printf("check text: %s\n", r.checkText.c_str());
     if (!r.packed.found) {
         std::printf("packed:     no\n");
     } else {
@@ -159,7 +183,7 @@ int run(const ymtool::Arguments& arguments) {
     if (files.empty()) return arguments.usageError("no song given");
     if (files.size() > 1) return arguments.usageError("more than one song given");
     std::vector<uint8_t> bytes;
-    const ymtool::Music music = ymtool::openSong("info", files[0], &bytes);
+    const ymtool::Music music = ymtool::openSong("info", files[0], arguments.has("strict"), &bytes);
     if (!music) return ymtool::ExitBadSong;
     Report report;
     ymMusicGetInfo(music.get(), &report.info);
@@ -167,6 +191,7 @@ int run(const ymtool::Arguments& arguments) {
     report.lengthMs = ymtool::songLengthMs(music.get());
     report.seekable = ymMusicIsSeekable(music.get()) != 0;
     report.packed = ymtool::unpackMember(bytes);
+    report.checkText = checkTextLine(report.details.checkText, report.packed.found ? report.packed.data : bytes);
     if (arguments.has("json")) printJson(report);
     else printText(report);
     return ymtool::ExitOk;
@@ -174,15 +199,18 @@ int run(const ymtool::Arguments& arguments) {
 
 const ymtool::RegisterCommand registration({
     "info",
-    "[--json] FILE",
+    "[--json] [--strict] FILE",
     "print everything the library tells about a song",
     "Prints a song's title, author, comment, format, player, kind, length, frame\n"
     "count and rate, loop frame, chip clock, attribute bits, digidrum, sample\n"
-    "block and tracker voice counts, whether it can seek, and for an LHA-packed\n"
-    "song whether its data match the CRC-16 in the archive. FILE - reads\n"
-    "standard input.",
+    "block and tracker voice counts, whether it can seek, whether the eight\n"
+    "bytes after the tag are the standard check text (songs of other programs\n"
+    "carry their own), and for an LHA-packed song whether its data match the\n"
+    "CRC-16 in the archive. A packed song whose data are cut short or do not\n"
+    "match their CRC-16 is refused. FILE - reads standard input.",
     {
         {"json", 0, nullptr, nullptr, "print one JSON object instead of text"},
+        ymtool::kStrictOption,
     },
     run,
 });

@@ -341,6 +341,7 @@ int run(const ymtool::Arguments& arguments) {
     ymMusicSetLoopMode(music.get(), options.loop ? 1 : 0);
     ymMusicSetQuality(music.get(), options.bandLimited ? YM_QUALITY_BANDLIMITED : YM_QUALITY_EXACT);
     ymMusicSetVoiceMask(music.get(), static_cast<YmS32>(options.voiceMask));
+    ymtool::useToolSettings(music.get(), arguments.has("strict"));
     ymtool::catchStopSignals();
 
     // Songs that do not load are passed over, and the exit status says so.
@@ -407,6 +408,7 @@ const ymtool::RegisterCommand registration({
          "start with these voices silent: letters A, B, C for the\n"
          "chip's voices (D to H exist in tracker songs only), for\n"
          "example --mute AC"},
+        ymtool::kStrictOption,
     },
     run,
 });

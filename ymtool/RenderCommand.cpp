@@ -30,6 +30,10 @@ struct Options {
     bool seek = false;
     uint32_t seekMs = 0;
     int32_t chunk = 11025;
+    // --chunk: the frames come as a caller asking for chunk samples at a
+    // time hears them; else each at its first sample.
+    bool requestedTiming = false;
+    bool strict = false;
     YmS32 voiceMask = 0xFF;
 };
 
@@ -73,6 +77,7 @@ int parseOptions(const ymtool::Arguments& arguments, Options& o) {
     if (const char* v = arguments.value("chunk")) {
         if (!ymtool::parseUnsigned(v, 1u << 24, number) || number == 0) return arguments.badValue("chunk", v);
         o.chunk = static_cast<int32_t>(number);
+        o.requestedTiming = true;
     }
     if (const char* v = arguments.value("mute")) {
         uint32_t voices = 0;
@@ -84,6 +89,7 @@ int parseOptions(const ymtool::Arguments& arguments, Options& o) {
     o.loop = arguments.has("loop");
     o.lowpass = !arguments.has("no-lowpass");
     o.bandLimited = arguments.has("hq");
+    o.strict = arguments.has("strict");
     return 0;
 }
 
@@ -122,8 +128,9 @@ ymtool::WavTexts wavTexts(YmMusic* music) {
 }
 
 int render(const Job& job, const Options& o, const std::string& label) {
-    const ymtool::Music music = ymtool::openSong("render", job.input);
+    const ymtool::Music music = ymtool::openSong("render", job.input, o.strict);
     if (!music) return ymtool::ExitBadSong;
+    if (o.requestedTiming) ymMusicSetFrameTiming(music.get(), YM_TIMING_REQUESTED);
     ymMusicSetLoopMode(music.get(), o.loop ? 1 : 0);
     ymMusicSetLowpassFiler(music.get(), o.lowpass ? 1 : 0);
     ymMusicSetQuality(music.get(), o.bandLimited ? YM_QUALITY_BANDLIMITED : YM_QUALITY_EXACT);
@@ -218,12 +225,16 @@ const ymtool::RegisterCommand registration({
          "time"},
         {"seek", 0, "MS", "milliseconds", "start MS milliseconds into the song"},
         {"chunk", 0, "N", "a sample count from 1 to 16777216",
-         "ask the library for N samples at a time (11025 by\n"
-         "default), as a player would"},
+         "ask the library for N samples at a time and let each\n"
+         "frame start where the request that completes it starts,\n"
+         "as the library does by default for a player asking so\n"
+         "(the sound server asks for 11025); without it every\n"
+         "frame starts at its own first sample"},
         {"mute", 0, "VOICES", "voice letters A to H",
          "silence these voices: letters A, B, C for the chip's\n"
          "voices (D to H exist in tracker songs only), for example\n"
          "--mute AC"},
+        ymtool::kStrictOption,
     },
     run,
 });

@@ -7,6 +7,11 @@
 
 namespace ymtool {
 
+void useToolSettings(YmMusic* music, bool strict) {
+    ymMusicSetLoadFlags(music, strict ? 0 : YM_LOAD_ANY_CHECK_TEXT | YM_LOAD_VERIFY_CRC);
+    ymMusicSetFrameTiming(music, YM_TIMING_STEADY);
+}
+
 bool loadSong(YmMusic* music, const char* command, const std::string& path, std::vector<uint8_t>& bytes) {
     std::string error;
     if (!readInput(path, bytes, error)) {
@@ -21,13 +26,14 @@ bool loadSong(YmMusic* music, const char* command, const std::string& path, std:
     return true;
 }
 
-Music openSong(const char* command, const std::string& path, std::vector<uint8_t>* bytes) {
+Music openSong(const char* command, const std::string& path, bool strict, std::vector<uint8_t>* bytes) {
     Music music(ymMusicCreate(), ymMusicDestroy);
     std::vector<uint8_t> own;
     if (!music) {
         std::fprintf(stderr, "ymtool %s: out of memory\n", command);
-    } else if (!loadSong(music.get(), command, path, bytes ? *bytes : own)) {
-        music.reset();
+    } else {
+        useToolSettings(music.get(), strict);
+        if (!loadSong(music.get(), command, path, bytes ? *bytes : own)) music.reset();
     }
     return music;
 }

@@ -3,6 +3,7 @@
 // error; and what the library tells about the loaded song.
 #pragma once
 
+#include "Command.h"
 #include "ymMusic.h"
 
 #include <cstdint>
@@ -14,13 +15,25 @@ namespace ymtool {
 
 using Music = std::unique_ptr<YmMusic, void (*)(YmMusic*)>;
 
+// What ymtool asks of the library for info, render and play: songs with any
+// check text load, damaged packed members do not, and every frame plays
+// from its first sample whatever the request sizes. strict (--strict)
+// keeps the library's own load checks.
+void useToolSettings(YmMusic* music, bool strict);
+
+// The --strict option of info, render and play.
+inline constexpr Option kStrictOption = {"strict", 0, nullptr, nullptr,
+                                         "load as the library does by default: refuse a song\n"
+                                         "whose check text is not the standard one, and play\n"
+                                         "a packed song cut short or failing its CRC-16"};
+
 // Reads path ("-" for standard input) into bytes and loads them into music;
 // false after printing "ymtool COMMAND: NAME: <what went wrong>".
 bool loadSong(YmMusic* music, const char* command, const std::string& path, std::vector<uint8_t>& bytes);
 
-// A new music object with the song loaded; null after the message. bytes,
-// when given, receives the song file's bytes.
-Music openSong(const char* command, const std::string& path, std::vector<uint8_t>* bytes = nullptr);
+// A new music object with ymtool's settings and the song loaded; null after
+// the message. bytes, when given, receives the song file's bytes.
+Music openSong(const char* command, const std::string& path, bool strict, std::vector<uint8_t>* bytes = nullptr);
 
 YmSongDetails songDetails(YmMusic* music);
 

@@ -58,9 +58,10 @@ inline MusicPtr loadSong(const songbuilder::Bytes& song, bool loop) {
 // What ymMusicCompute renders for the song from its start, asked for in
 // buffers of the server's size.
 inline std::vector<int16_t> renderFromStart(const songbuilder::Bytes& song, bool loop, std::size_t count,
-                                            int32_t quality = YM_QUALITY_EXACT) {
+                                            int32_t quality = YM_QUALITY_EXACT, int32_t timing = YM_TIMING_REQUESTED) {
     MusicPtr music = loadSong(song, loop);
     ymMusicSetQuality(music.get(), quality);
+    ymMusicSetFrameTiming(music.get(), timing);
     ymMusicPlay(music.get());
     std::vector<int16_t> out(count + kBufferSamples);
     for (std::size_t done = 0; done < count; done += kBufferSamples)

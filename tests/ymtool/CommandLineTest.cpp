@@ -147,16 +147,31 @@ TEST(CommandLine, ExplainsTheLibrarysMessages) {
     ArchiveMember level1;
     level1.song = threeToneSong();
     level1.level = 1;
+    ArchiveMember cutMember;
+    cutMember.song = threeToneSong();
+    Bytes cutMemberBytes = cutMember.build();
+    cutMemberBytes.resize(cutMemberBytes.size() - 5);
+    ArchiveMember wrongCrc;
+    wrongCrc.song = threeToneSong();
+    wrongCrc.packed = ArchiveMember::runCoding(wrongCrc.song);
+    wrongCrc.song[100] ^= 0x01;  // the header's CRC is of other data
     struct Case {
         const char* name;
         Bytes song;
         const char* message;
+        const char* options = "";
     };
     const Case cases[] = {
         {"cut", cutBytes, "damaged song: its data end before its header says they do (File is corrupted.)"},
         {"rate", noRate.build(),
          "the song's frame rate is 0 or faster than 44,100 frames per second (Frame rate out of range.)"},
-        {"check", noCheck.build(), "not a YM song: the check text after the tag is missing (Not a valid YM format !)"},
+        {"check", noCheck.build(),
+         "the eight bytes after the tag are not the standard check text, which --strict asks for "
+         "(Not a valid YM format !)",
+         "--strict "},
+        {"cutmember", cutMemberBytes,
+         "damaged: the packed data end before the size their header gives (LH5 data cut short !)"},
+        {"crc", wrongCrc.build(), "damaged: the packed data do not match their checksum (LH5 CRC-16 mismatch !)"},
         {"ym4", ym4, "YM4 songs are not supported; convert the song to YM5 (No more YM4! support. Use YM5! format.)"},
         {"level1", level1.build(),
          "packed with an LHA header level other than 0, which songs may not use (LHARC Header must be 0 !)"},
@@ -166,7 +181,7 @@ TEST(CommandLine, ExplainsTheLibrarysMessages) {
         SCOPED_TRACE(c.name);
         const std::string path = scratch(std::string(c.name) + ".ym");
         writeFile(path, c.song);
-        const Result r = ymtool("info " + path);
+        const Result r = ymtool(std::string("info ") + c.options + path);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "ymtool info: " + path + ": " + c.message + "\n");
     }

@@ -34,7 +34,7 @@ TEST(Completion, OffersCommandsOptionsAndFiles) {
         {"", "info\npack\nplay\nrender\nunpack\nhelp\n--help\n--version\n"},
         {"help un", "unpack\n"},
         {"render x.ym --mu", "--mute\n"},
-        {"play --", "--help\n--hq\n--loop\n--mute\n--seek\n"},
+        {"play --", "--help\n--hq\n--loop\n--mute\n--seek\n--strict\n"},
         {"info " + folder + "/so", folder + "/song.ym\n"},
         {"render x.ym -o " + folder + "/s", folder + "/song.ym\n"},
         {"render x.ym --seek ", ""},

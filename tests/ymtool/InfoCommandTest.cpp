@@ -114,7 +114,9 @@ TEST(InfoCommand, ShowsEveryDetailOfEachKind) {
     }
 }
 
-// The library's load does not look at the CRC; info does, for packed songs.
+// Info refuses a packed song whose data do not match their CRC-16; with
+// --strict the load takes it as the library does by default, and info still
+// says whether the data match.
 TEST(InfoCommand, TellsWhetherAPackedSongMatchesItsCrc) {
     const Bytes song = threeToneSong();
     ArchiveMember sound;
@@ -125,26 +127,79 @@ TEST(InfoCommand, TellsWhetherAPackedSongMatchesItsCrc) {
     struct Case {
         const char* name;
         Bytes archive;
+        const char* options;
         const char* text;
         const char* json;
     };
     const Case cases[] = {
-        {"sound", sound.build(), "packed:     -lh5-, CRC-16 matches\n", "\"crcMatches\": true"},
-        {"damaged", damaged.build(), "packed:     -lh5-, damaged archive: the unpacked data's CRC-16 is",
+        {"sound", sound.build(), "", "packed:     -lh5-, CRC-16 matches\n", "\"crcMatches\": true"},
+        {"damaged", damaged.build(), "--strict ", "packed:     -lh5-, damaged archive: the unpacked data's CRC-16 is",
          "\"crcMatches\": false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = scratch(std::string(c.name) + ".lzh");
         writeFile(path, c.archive);
-        const Result text = ymtool("info " + path);
+        const Result text = ymtool(std::string("info ") + c.options + path);
         ASSERT_EQ(text.status, 0) << text.err;
         EXPECT_TRUE(contains(text.out, c.text)) << text.out;
         EXPECT_TRUE(contains(text.out, "frames:     50")) << text.out;
-        const Result json = ymtool("info --json " + path);
+        const Result json = ymtool(std::string("info --json ") + c.options + path);
         EXPECT_TRUE(contains(json.out, c.json)) << json.out;
         EXPECT_TRUE(contains(json.out, "\"packed\": true, \"headerChecksumMatches\": true")) << json.out;
     }
+    const std::string path = scratch("damaged.lzh"), wav = scratch("damaged.wav");
+    for (const std::string& command : {"info " + path, "render " + path + " -o " + wav}) {
+        SCOPED_TRACE(command);
+        const Result refused = ymtool(command);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(contains(refused.err, "damaged: the packed data do not match their checksum")) << refused.err;
+        EXPECT_FALSE(exists(wav));
+    }
+}
+
+// Songs of other programs carry other bytes after the tag: info and render
+// take them and say so, --strict refuses them as the library does by
+// default.
+TEST(InfoCommand, SongsWithAnotherCheckTextLoadUnlessStrict) {
+    HeaderDump other;
+    other.check = "Hv3kT9sB";
+    other.frames = patternFrames<16>(25);
+    ArchiveMember packedOther;
+    packedOther.song = other.build();
+    const std::string plain = scratch("other_check.ym"), packed = scratch("other_check.lzh");
+    writeFile(plain, other.build());
+    writeFile(packed, packedOther.build());
+    for (const std::string& path : {plain, packed}) {
+        SCOPED_TRACE(path);
+        const Result text = ymtool("info " + path);
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(contains(text.out, "check text: other, 48 76 33 6b 54 39 73 42 (")) << text.out;
+        EXPECT_TRUE(contains(ymtool("info --json " + path).out, "\"checkText\": \"other\"")) << text.out;
+        const std::string wav = scratch("other_check.wav");
+        EXPECT_EQ(ymtool("render " + path + " -o " + wav).status, 0);
+        EXPECT_TRUE(exists(wav));
+        std::remove(wav.c_str());
+
+        for (const std::string& command : {"info --strict " + path, "render --strict " + path + " -o " + wav}) {
+            SCOPED_TRACE(command);
+            const Result strict = ymtool(command);
+            EXPECT_EQ(strict.status, 1);
+            EXPECT_TRUE(contains(strict.err, "(Not a valid YM format !)")) << strict.err;
+            EXPECT_FALSE(exists(wav));
+        }
+    }
+    HeaderDump standard;
+    standard.frames = patternFrames<16>(5);
+    const std::string standardPath = scratch("standard_check.ym");
+    writeFile(standardPath, standard.build());
+    EXPECT_TRUE(contains(ymtool("info " + standardPath).out, "check text: standard\n"));
+    RegisterDump ym3;
+    ym3.frames = patternFrames<14>(5);
+    const std::string ym3Path = scratch("no_check.ym");
+    writeFile(ym3Path, ym3.build());
+    EXPECT_TRUE(contains(ymtool("info " + ym3Path).out, "check text: none")) << ymtool("info " + ym3Path).out;
 }
 
 // Lengths past the largest YmS32 of milliseconds: exact from the frames,

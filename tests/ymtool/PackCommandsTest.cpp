@@ -126,21 +126,40 @@ TEST(PackCommands, EmptyFilesPackAndUnpack) {
 }
 
 // Out of memory, any command ends with one line and status 1, and leaves no
-// output behind.
+// output behind. Standard output gets the data only once they prove sound,
+// so they are gathered in memory first.
 TEST(PackCommands, NoExceptionEscapesTheTool) {
     ArchiveMember member;
     member.song = threeToneSong();
-    member.unpackedSize = 48u << 20;  // declared: the unpack allocates it
-    const std::string archive = scratch("huge_member.lzh"), out = scratch("huge_member.out");
+    member.unpackedSize = 48u << 20;  // declared: the unpack gathers that much
+    const std::string archive = scratch("huge_member.lzh");
     writeFile(archive, member.build());
     // Preloaded into ymtool alone, not into the shell or timeout.
     const Result r =
         shell("timeout 60 env LD_PRELOAD=" ALLOCATION_LIMIT_PATH
               " YMTOOL_TEST_ALLOCATION_LIMIT=33554432"
               " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0:alloc_dealloc_mismatch=0 " YMTOOL_PATH " unpack " +
-              archive + " -o " + out + " </dev/null");
+              archive + " -o - </dev/null");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ymtool: out of memory\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// Into a file, a member is checked as it unpacks, without a buffer of its
+// size: a large damaged one is refused and leaves nothing behind.
+TEST(PackCommands, UnpacksALargeMemberIntoAFileWithoutHoldingIt) {
+    ArchiveMember member;
+    member.song = threeToneSong();
+    member.unpackedSize = 48u << 20;
+    const std::string archive = scratch("huge_member.lzh"), out = scratch("huge_member.out");
+    writeFile(archive, member.build());
+    const Result r =
+        shell("timeout 60 env LD_PRELOAD=" ALLOCATION_LIMIT_PATH
+              " YMTOOL_TEST_ALLOCATION_LIMIT=33554432"
+              " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0:alloc_dealloc_mismatch=0 " YMTOOL_PATH " unpack " +
+              archive + " -o " + out + " </dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.find("damaged archive: the unpacked data's CRC-16 is") != std::string::npos) << r.err;
     EXPECT_FALSE(exists(out));
 }
 

@@ -52,7 +52,8 @@ std::string diskDriver(const std::string& file, int delayMs) {
 }
 
 // The song played through SDL's disk driver: silence for the two queued
-// buffers, then exactly what ymMusicCompute renders in the given quality.
+// buffers, then exactly what ymMusicCompute renders in the given quality
+// with every frame at its first sample.
 void expectPlaysTheWholeSong(const std::string& options, int32_t quality) {
     const std::string songPath = tempPath("song.ym");
     const std::string capture = tempPath("capture.raw");
@@ -65,7 +66,7 @@ void expectPlaysTheWholeSong(const std::string& options, int32_t quality) {
     const std::vector<int16_t> played = readSamples(capture);
     std::remove(capture.c_str());
     ASSERT_GE(played.size(), std::size_t{2 * kBufferSamples + 44100}) << "stopped before the song's end";
-    const std::vector<int16_t> reference = renderFromStart(song, false, played.size(), quality);
+    const std::vector<int16_t> reference = renderFromStart(song, false, played.size(), quality, YM_TIMING_STEADY);
     const auto start = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     const auto referenceStart = std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; });
     const auto silence = static_cast<std::size_t>((start - played.begin()) - (referenceStart - reference.begin()));
@@ -149,7 +150,7 @@ TEST(PlayCommand, PlaysSeveralSongsInOrder) {
     std::remove(capture.c_str());
     const auto start = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     ASSERT_NE(start, played.end());
-    const std::vector<int16_t> reference = renderFromStart(song, false, 44100);
+    const std::vector<int16_t> reference = renderFromStart(song, false, 44100, YM_QUALITY_EXACT, YM_TIMING_STEADY);
     const auto referenceStart = std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; });
     const auto lead = referenceStart - reference.begin();
     const std::size_t firstAt = static_cast<std::size_t>(start - played.begin() - lead);
