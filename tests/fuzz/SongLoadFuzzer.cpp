@@ -29,7 +29,10 @@ YmMusic* sharedMusic() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (isLargeMember(data, size)) return 0;
     YmMusic* music = sharedMusic();
+    // The length's low bits choose the settings, so the bytes stay a song.
     ymMusicSetLoopMode(music, size & 1);
+    ymMusicSetLoadFlags(music, static_cast<YmS32>((size >> 1) & 3));
+    ymMusicSetFrameTiming(music, static_cast<YmS32>((size >> 3) & 1));
     if (!ymMusicLoadMemory(music, data, static_cast<YmU32>(size))) return 0;
 
     SongInfo info;
