@@ -125,6 +125,16 @@ TEST(PackCommands, EmptyFilesPackAndUnpack) {
     EXPECT_EQ(readFile(back), "");
 }
 
+// ymtool unpack with its allocations limited to 32 MiB, preloaded into
+// ymtool alone, not into the shell or timeout.
+Result unpackWithin32MiB(const std::string& archive, const std::string& output) {
+    return shell("timeout 60 env LD_PRELOAD=" ALLOCATION_LIMIT_PATH
+                 " YMTOOL_TEST_ALLOCATION_LIMIT=33554432"
+                 " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0:alloc_dealloc_mismatch=0 " YMTOOL_PATH
+                 " unpack " +
+                 archive + " -o " + output + " </dev/null");
+}
+
 // Out of memory, any command ends with one line and status 1, and leaves no
 // output behind. Standard output gets the data only once they prove sound,
 // so they are gathered in memory first.
@@ -134,12 +144,7 @@ TEST(PackCommands, NoExceptionEscapesTheTool) {
     member.unpackedSize = 48u << 20;  // declared: the unpack gathers that much
     const std::string archive = scratch("huge_member.lzh");
     writeFile(archive, member.build());
-    // Preloaded into ymtool alone, not into the shell or timeout.
-    const Result r =
-        shell("timeout 60 env LD_PRELOAD=" ALLOCATION_LIMIT_PATH
-              " YMTOOL_TEST_ALLOCATION_LIMIT=33554432"
-              " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0:alloc_dealloc_mismatch=0 " YMTOOL_PATH " unpack " +
-              archive + " -o - </dev/null");
+    const Result r = unpackWithin32MiB(archive, "-");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ymtool: out of memory\n");
     EXPECT_EQ(r.out, "");
@@ -153,11 +158,7 @@ TEST(PackCommands, UnpacksALargeMemberIntoAFileWithoutHoldingIt) {
     member.unpackedSize = 48u << 20;
     const std::string archive = scratch("huge_member.lzh"), out = scratch("huge_member.out");
     writeFile(archive, member.build());
-    const Result r =
-        shell("timeout 60 env LD_PRELOAD=" ALLOCATION_LIMIT_PATH
-              " YMTOOL_TEST_ALLOCATION_LIMIT=33554432"
-              " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0:alloc_dealloc_mismatch=0 " YMTOOL_PATH " unpack " +
-              archive + " -o " + out + " </dev/null");
+    const Result r = unpackWithin32MiB(archive, out);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.find("damaged archive: the unpacked data's CRC-16 is") != std::string::npos) << r.err;
     EXPECT_FALSE(exists(out));
