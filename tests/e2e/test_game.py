@@ -102,9 +102,11 @@ def stream_start(captured):
 
 
 def rendered_song(samples):
-    """The song as ymtool renders it, looping, in whole server buffers."""
+    """The song as ymtool renders it, looping, asking for whole server buffers
+    as the sound server does (the library's default frame timing)."""
     buffers = -(-samples // BUFFER)
-    return subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * BUFFER), "-o", "-"],
+    return subprocess.run([YMTOOL, "render", SONG, "--loop", "--samples", str(buffers * BUFFER), "--chunk", str(BUFFER),
+                           "-o", "-"],
                           capture_output=True, check=True).stdout
 
 
