@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -141,6 +142,35 @@ TEST(RenderCommand, HqWritesTheBandLimitedOutput) {
     EXPECT_EQ(readFile(band), expected);
     EXPECT_EQ(readFile(exact).size(), expected.size());
     EXPECT_NE(readFile(exact), expected);
+}
+
+// Without --chunk every frame starts at its first sample, as the library's
+// steady timing plays it; --chunk N renders as a caller asking for N samples
+// at a time hears the song by default, a frame late or split where the
+// requests end inside frames.
+TEST(RenderCommand, FramesStartAtTheirFirstSampleUnlessChunkAsksOtherwise) {
+    HeaderDump busy;
+    busy.frames = patternFrames<16>(50, 5);
+    const std::string song = scratch("busy.ym"), raw = scratch("busy.raw");
+    writeFile(song, busy.build());
+    const auto library = [&](YmS32 timing, int32_t request) {
+        MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+        EXPECT_EQ(ymMusicLoad(music.get(), song.c_str()), 1);
+        ymMusicSetFrameTiming(music.get(), timing);
+        std::string out(2 * 44100, '\0');
+        for (int32_t done = 0; done < 44100; done += request)
+            ymMusicCompute(music.get(), reinterpret_cast<YmS16*>(out.data()) + done, std::min(request, 44100 - done));
+        return out;
+    };
+    ASSERT_EQ(ymtool("render " + song + " -o " + raw).status, 0);
+    const std::string steady = library(YM_TIMING_STEADY, 1);
+    EXPECT_EQ(readFile(raw), steady);
+    for (const int32_t chunk : {1, 1000, 11025}) {
+        SCOPED_TRACE(chunk);
+        ASSERT_EQ(ymtool("render " + song + " -o " + raw + " --chunk " + std::to_string(chunk)).status, 0);
+        EXPECT_EQ(readFile(raw), library(YM_TIMING_REQUESTED, chunk));
+        EXPECT_NE(readFile(raw), steady);
+    }
 }
 
 TEST(RenderCommand, LengthFollowsTheSong) {
