@@ -13,7 +13,7 @@ void DigiMixPlayer::start(const Song& song) {
 // Points the renderer at block's samples, length and step.
 void DigiMixPlayer::enterBlock(const MixBlock& block) {
     sampleCursor_ = song_->mixSamples.data() + block.sampleStart;
-    sampleEnd_ = block.sampleLength * 4096u;
+    sampleEnd_ = uint64_t{block.sampleLength} * 4096u;
     sampleStep_ = block.blockRate * 4096u / static_cast<uint32_t>(YM_SAMPLE_RATE);
 }
 
@@ -67,7 +67,7 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
                 return;
             }
         }
-        const uint32_t i = samplePosition_ >> 12;
+        const uint64_t i = samplePosition_ >> 12;
         if (!audible) {
             buffer[n] = 0;
         } else if (bandLimited) {
@@ -91,10 +91,10 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
 // The block's samples read through the band-limited kernel; the block's
 // first and last samples stand for the ones before and after it.
 int16_t DigiMixPlayer::bandLimitedSample() const {
-    const int64_t last = (sampleEnd_ >> 12) - 1;
+    const int64_t last = static_cast<int64_t>(sampleEnd_ >> 12) - 1;
     const SampleInterpolator interpolator(sampleStep_ / 4096.0);
     const float value =
-        interpolator.at(samplePosition_ >> 12, static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
+        interpolator.at(static_cast<int64_t>(samplePosition_ >> 12), static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
             const int64_t at = j < 0 ? 0 : j > last ? last : j;
             return static_cast<float>(static_cast<int8_t>(sampleCursor_[at]) * 256);
         });
@@ -112,7 +112,7 @@ uint32_t DigiMixPlayer::seek(uint32_t timeMs) {
         currentBlock_ = keys[i].blockIndex;
         enterBlock(block);
         const uint64_t into = static_cast<uint64_t>(block.sampleLength) * (timeMs - start) / (end - start);
-        samplePosition_ = static_cast<uint32_t>(into) * 4096u;
+        samplePosition_ = into * 4096u;
         repeatsLeft_ = keys[i].repeatsLeft;
         return 0;
     }

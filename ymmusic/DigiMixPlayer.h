@@ -16,7 +16,7 @@ public:
     uint32_t positionMs() const override { return 0; }
 
     int32_t currentBlock() const { return currentBlock_; }
-    uint32_t samplePosition() const { return samplePosition_; }
+    uint64_t samplePosition() const { return samplePosition_; }
     int32_t repeatsLeft() const { return repeatsLeft_; }
 
 private:
@@ -28,8 +28,10 @@ private:
     int32_t currentBlock_ = -1;
     int32_t repeatsLeft_ = 0;
     const uint8_t* sampleCursor_ = nullptr;
-    uint32_t sampleEnd_ = 0;   // 20.12
-    uint32_t sampleStep_ = 0;  // 20.12
-    // 20.12; a new block keeps only the fraction, also from the last song.
-    uint32_t samplePosition_ = 0;
+    // Fixed point with 12 fraction bits, in 64 bits so that a block of 2^20
+    // samples or more plays whole.
+    uint64_t sampleEnd_ = 0;
+    uint32_t sampleStep_ = 0;
+    // A new block keeps only the fraction, also from the last song.
+    uint64_t samplePosition_ = 0;
 };

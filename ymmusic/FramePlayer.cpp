@@ -22,13 +22,14 @@ uint32_t timerCount(const uint8_t* p, int timerByte, int countByte) {
 uint32_t FramedPlayer::seek(uint32_t timeMs) {
     if (timeMs >= song_->lengthMs()) timeMs = 0;
     // Below the length, so the frame is below the frame count.
-    framePosition_ = static_cast<int32_t>(uint64_t{timeMs} * song_->frameRate / 1000u);
+    framePosition_ = static_cast<int32_t>(uint64_t{timeMs} * song_->playedFrameRate() / 1000u);
     return timeMs;
 }
 
 uint32_t FramedPlayer::positionMs() const {
-    if (song_->frameCount <= 0 || song_->frameRate == 0) return 0;
-    const uint64_t ms = static_cast<uint64_t>(framePosition_) * 1000u / song_->frameRate;
+    const uint32_t rate = song_->playedFrameRate();
+    if (song_->frameCount <= 0 || rate == 0) return 0;
+    const uint64_t ms = static_cast<uint64_t>(framePosition_) * 1000u / rate;
     return ms < UINT32_MAX ? static_cast<uint32_t>(ms) : UINT32_MAX;
 }
 

@@ -25,6 +25,7 @@ inline constexpr char kErrFrameRate[] = "Frame rate out of range.";
 inline constexpr char kErrNoBlocks[] = "Song has no sample blocks.";
 inline constexpr char kErrTooManyBlocks[] = "Too many sample blocks.";
 inline constexpr char kErrBadBlock[] = "Sample block out of range.";
+inline constexpr char kErrBlockRate[] = "Sample block rate out of range.";
 inline constexpr char kErrVoiceCount[] = "Tracker voice count out of range.";
 
 // A path that names a directory, a FIFO, a device or a socket.

@@ -51,6 +51,10 @@ enum CheckText : uint32_t {
     CheckTextOther = 2,
 };
 
+// Output samples per tracker line at 44,100 Hz, and the lines a second.
+inline constexpr int32_t kTrackerLineSamples = 882;
+inline constexpr uint32_t kTrackerLinesPerSecond = 50;
+
 struct Song {
     SongKind kind = KindYm2;
     CheckText checkText = CheckTextNone;
@@ -94,10 +98,14 @@ struct Song {
     bool seekable() const { return (attributes & AttrSeekable) != 0; }
     bool isDigiMix() const { return kind == KindDigiMix; }
     bool isTracker() const { return kind == KindTracker; }
+    // Frames per second as the song plays: a tracker line always lasts
+    // kTrackerLineSamples, 20 ms, whatever the song's frameRate says.
+    uint32_t playedFrameRate() const { return isTracker() ? kTrackerLinesPerSecond : frameRate; }
     // In 64 bits: a long song at a low rate lasts more than 2^32 ms.
     uint64_t lengthMs() const {
         if (isDigiMix()) return mixLengthMs;
-        if (frameCount > 0 && frameRate > 0) return static_cast<uint64_t>(frameCount) * 1000u / frameRate;
+        const uint32_t rate = playedFrameRate();
+        if (frameCount > 0 && rate > 0) return static_cast<uint64_t>(frameCount) * 1000u / rate;
         return 0;
     }
 };

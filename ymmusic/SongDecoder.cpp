@@ -19,6 +19,9 @@ namespace {
 constexpr uint32_t kMaxFrameRate = YM_SAMPLE_RATE;  // at least one output sample per frame
 constexpr uint32_t kMaxMixBlocks = 65536;           // time keys index blocks with 16 bits
 constexpr uint32_t kMaxMixRepeats = 32;
+// The slowest block rate whose step per output sample, in 12 fraction bits,
+// is not 0: a slower block would never advance.
+constexpr uint32_t kMinBlockRate = (YM_SAMPLE_RATE + 4095) / 4096;
 constexpr uint32_t kMaxVoices = 8;
 constexpr uint32_t kDefaultClock = 2000000;
 // The eight bytes after the tag of the songs the project makes.
@@ -174,7 +177,8 @@ bool Decoder::headerDump(uint32_t tag) {
 bool Decoder::checkMixBlocks(uint32_t sampleSize) {
     for (const MixBlock& block : song_.mixBlocks) {
         const uint64_t end = uint64_t{block.sampleStart} + block.sampleLength;
-        if (block.blockRate == 0 || block.sampleLength == 0 || end > sampleSize) return fail(kErrBadBlock);
+        if (block.blockRate < kMinBlockRate) return fail(kErrBlockRate);
+        if (block.sampleLength == 0 || end > sampleSize) return fail(kErrBadBlock);
     }
     return true;
 }

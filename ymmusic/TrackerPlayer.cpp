@@ -6,10 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
-constexpr int32_t kTrackerFrameSamples = 882;
-}  // namespace
-
 // The volume table shares full volume evenly between the voices: byte 128
 // is silence and voiceCount voices at volume 63 stay within 16 bits.
 void TrackerPlayer::start(const Song& song) {
@@ -142,12 +138,12 @@ void TrackerPlayer::render(int16_t* buffer, int32_t count) {
         if (samplesLeft_ == 0) {
             stepFrame();
             if (state_.endReached) return;
-            samplesLeft_ = kTrackerFrameSamples;
+            samplesLeft_ = kTrackerLineSamples;
         }
         const int32_t k = std::min(samplesLeft_, count);
         samplesLeft_ -= k;
         if (state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0) {
-            float mix[kTrackerFrameSamples] = {};
+            float mix[kTrackerLineSamples] = {};
             for (int32_t v = 0; v < voicesUsed; ++v) mixVoiceBandLimited(v, mix, k);
             for (int32_t j = 0; j < k; ++j) buffer[j] = SampleInterpolator::toSample(mix[j]);
         } else {

@@ -46,8 +46,12 @@ YmSongDetails songDetails(YmMusic* music) {
 }
 
 uint64_t songLengthMs(YmMusic* music) {
+    // Worked out from the frames where the reported length, a YmS32, may be
+    // held at its largest value; a tracker song's lines keep their own time
+    // whatever its frame rate says, and never last that long.
     const YmSongDetails details = songDetails(music);
-    if (details.frameCount > 0 && details.frameRate > 0) return uint64_t{details.frameCount} * 1000 / details.frameRate;
+    if (details.kind != YM_SONG_KIND_TRACKER && details.frameCount > 0 && details.frameRate > 0)
+        return uint64_t{details.frameCount} * 1000 / details.frameRate;
     SongInfo info{};
     ymMusicGetInfo(music, &info);
     return info.durationMs > 0 ? static_cast<uint64_t>(info.durationMs) : 0;

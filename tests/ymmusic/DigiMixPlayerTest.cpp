@@ -37,6 +37,15 @@ TEST(DigiMix, BlocksRepeatAndInterpolate) {
          {at(-5), 0, at(5), at(5), at(100)}},
         // 8,000 Hz steps 743/4096 of a sample: 6 outputs, then the fraction
         // 362 carries over (6 more), then 724 (5 more).
+        // 11 Hz steps 1/4096 of a sample: the slowest rate a load takes.
+        {"the slowest block rate still advances",
+         {s(9), s(-9)},
+         {{0, 1, 1, 11}, {1, 1, 1, 44100}},
+         [] {
+             Samples e(4096, at(9));
+             e.push_back(at(-9));
+             return e;
+         }()},
         {"a one-sample block carries the fraction from play to play",
          {s(-64), s(7)},
          {{0, 1, 3, 8000}, {1, 1, 1, 44100}},
@@ -99,6 +108,36 @@ TEST(DigiMix, SeekLandsInsideTheRightPlay) {
         EXPECT_EQ(music->digiMixPlayer.currentBlock(), 0);
         EXPECT_EQ(music->digiMixPlayer.repeatsLeft(), 1);
         EXPECT_EQ(music->digiMixPlayer.samplePosition(), 500u * 4096);
+    }
+}
+
+// Blocks of 2^20 samples and more: positions past 32 bits of 20.12 fixed
+// point. Each plays whole, sample by sample at the output rate, and a seek
+// lands where its time says.
+TEST(DigiMix, BlocksOfAMillionSamplesAndMorePlayWhole) {
+    for (const uint32_t length : {(1u << 20) - 1, 1u << 20, 1100000u}) {
+        SCOPED_TRACE(length);
+        songbuilder::Bytes samples(length);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+        auto music = loadSong(mixSong(samples, {{0, length, 1, 44100}}));
+        const uint64_t lengthMs = uint64_t{length} * 1000 / 44100;
+        EXPECT_EQ(music->song->mixLengthMs, lengthMs);
+
+        Samples got(length + 10, 99);
+        EXPECT_EQ(ymMusicCompute(music.get(), got.data(), static_cast<int32_t>(got.size())), 1);
+        Samples expected(got.size(), 0);
+        for (std::size_t i = 0; i < length; ++i) expected[i] = at(static_cast<int8_t>(samples[i]));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(ymMusicCompute(music.get(), got.data(), 1), 0);
+
+        ymMusicRestart(music.get());
+        const uint32_t ms = static_cast<uint32_t>(lengthMs) - 100;
+        ymMusicSeek(music.get(), ms);
+        const uint64_t into = uint64_t{length} * ms / lengthMs;
+        EXPECT_EQ(music->digiMixPlayer.samplePosition(), into * 4096);
+        Samples first(1);
+        ymMusicCompute(music.get(), first.data(), 1);
+        EXPECT_EQ(first[0], at(static_cast<int8_t>(samples[into])));
     }
 }
 

@@ -179,7 +179,15 @@ const FailureCase kFailures[] = {
          s.blocks[1].blockRate = 0;
          return s.build();
      },
-     "Sample block out of range."},
+     "Sample block rate out of range."},
+    // Slower than 11 Hz a block would never advance.
+    {"MixRateTen",
+     [] {
+         auto s = mixSong();
+         s.blocks[0].blockRate = 10;
+         return s.build();
+     },
+     "Sample block rate out of range."},
     {"MixLengthZero",
      [] {
          auto s = mixSong();

@@ -55,27 +55,27 @@ TEST(SongLength, LengthAboveTheLargestYmS32IsHeldThere) {
     EXPECT_EQ(ymMusicGetPos(music.get()), 2150000000u);
 }
 
-// Two blocks of a million samples at 8 Hz, 32 plays each: 125,000,000 ms a
-// play, 8,000,000,000 ms in all, so the time keys pass 2^32 ms at the 35th.
+// Two blocks of a million samples at 11 Hz, 32 plays each: 90,909,090 ms a
+// play, 5,818,181,760 ms in all, so the time keys pass 2^32 ms at the 48th.
 TEST(SongLength, DigiMixTimeKeysPastTwoToThe32Milliseconds) {
     MixSong mix;
     mix.samples = Bytes(1000000, 0x10);
-    mix.blocks = {{0, 1000000, 32, 8}, {0, 1000000, 32, 8}};
+    mix.blocks = {{0, 1000000, 32, 11}, {0, 1000000, 32, 11}};
     auto music = newMusic();
     ASSERT_TRUE(loadBytes(music.get(), mix.build())) << music->lastError;
     const auto& keys = music->song->timeKeys;
     ASSERT_EQ(keys.size(), 64u);
-    EXPECT_EQ(keys[32].startMs, 4000000000u);
-    EXPECT_EQ(keys[35].startMs, 4375000000u);
-    EXPECT_EQ(keys[63].startMs, 7875000000u);
-    EXPECT_EQ(music->song->mixLengthMs, 8000000000u);
+    EXPECT_EQ(keys[32].startMs, 2909090880u);
+    EXPECT_EQ(keys[48].startMs, 4363636320u);
+    EXPECT_EQ(keys[63].startMs, 5727272670u);
+    EXPECT_EQ(music->song->mixLengthMs, 5818181760u);
     EXPECT_EQ(infoOf(music.get()).durationMs, INT32_MAX);
 
-    // The second block's first play, a fifth of the way in.
-    ymMusicSeek(music.get(), 4025000000u);
+    // The second block's ninth play, halfway in.
+    ymMusicSeek(music.get(), 3681818145u);
     EXPECT_EQ(music->digiMixPlayer.currentBlock(), 1);
-    EXPECT_EQ(music->digiMixPlayer.repeatsLeft(), 32);
-    EXPECT_EQ(music->digiMixPlayer.samplePosition(), 200000u * 4096u);
+    EXPECT_EQ(music->digiMixPlayer.repeatsLeft(), 24);
+    EXPECT_EQ(music->digiMixPlayer.samplePosition(), 500000u * 4096u);
 }
 
 }  // namespace

@@ -47,6 +47,41 @@ TEST(Tracker, LinesLast882SamplesAndTheLastLineIsNeverHeard) {
     EXPECT_EQ(ymMusicCompute(music.get(), got.data(), 10), 0);
 }
 
+// Whatever frame rate a song declares, its lines last 882 samples, 20 ms,
+// and its length, position and seek count them so: a 100-line song lasts
+// 2,000 ms and seeks land on the line that plays then.
+TEST(Tracker, LengthPositionAndSeekFollowTheLinesAsTheyPlay) {
+    for (const uint16_t rate : {25, 50, 100, 300}) {
+        SCOPED_TRACE(rate);
+        TrackerSong song;
+        song.voiceCount = 1;
+        song.frameRate = rate;
+        song.samples = {trackerSample(songbuilder::Bytes(1, 250), 1)};
+        // Each pair of lines at its own volume, so the sound tells the line.
+        for (int l = 0; l < 100; ++l) song.lines.push_back({TrackerCell{0, static_cast<uint8_t>(l / 2), true, 1000}});
+        auto music = loadSong(song.build());
+        const auto lineSound = [&](int l) { return Samples(kLine, contribution(*music, l / 2, 250)); };
+        SongInfo info{};
+        ymMusicGetInfo(music.get(), &info);
+        EXPECT_EQ(info.durationMs, 2000);
+
+        pull(music.get(), 20 * kLine, 1000);
+        EXPECT_EQ(ymMusicGetPos(music.get()), 400u);
+        EXPECT_EQ(ymMusicSeek(music.get(), 1519), 1519u);
+        EXPECT_EQ(ymMusicGetPos(music.get()), 1500u);
+        EXPECT_EQ(pull(music.get(), kLine, kLine), lineSound(75));
+        // Lines 76 to 98 play on; line 99 ends the song at 2,000 ms.
+        const Samples rest = pull(music.get(), 23 * kLine, kLine);
+        EXPECT_EQ(Samples(rest.end() - kLine, rest.end()), lineSound(98));
+        EXPECT_EQ(ymMusicGetPos(music.get()), 1980u);
+        Samples after(kLine, 1);
+        EXPECT_EQ(ymMusicCompute(music.get(), after.data(), kLine), 1);
+        EXPECT_EQ(after, Samples(kLine, 0));
+        EXPECT_EQ(ymMusicCompute(music.get(), after.data(), kLine), 0);
+        EXPECT_EQ(ymMusicSeek(music.get(), 2000), 0u) << "a seek to the end starts over";
+    }
+}
+
 struct VoiceCase {
     const char* name;
     std::vector<TrackerSong::Sample> samples;

@@ -97,7 +97,7 @@ TEST(InfoCommand, ShowsEveryDetailOfEachKind) {
          {"kind:       digi-mix", "mix blocks: 2", "attributes: 0x2 (signed samples)"}},
         {"tracker",
          tracker.build(),
-         {"\"durationMs\": 500", "\"kind\": \"tracker\"", "\"frames\": 10", "\"frameRate\": 20", "\"loopFrame\": 2",
+         {"\"durationMs\": 200", "\"kind\": \"tracker\"", "\"frames\": 10", "\"frameRate\": 20", "\"loopFrame\": 2",
           "\"digidrums\": 3", "\"trackerVoices\": 6"},
          {"kind:       tracker", "voices:     6", "digidrums:  3", "frame rate: 20 Hz"}},
     };
@@ -205,16 +205,21 @@ TEST(InfoCommand, SongsWithAnotherCheckTextLoadUnlessStrict) {
 // Lengths past the largest YmS32 of milliseconds: exact from the frames,
 // and never a negative time where the library can only say its largest.
 TEST(InfoCommand, LongSongsShowTheirTrueLengthAndNoNegativeTime) {
-    TrackerSong tracker;  // 2,147,484 silent lines at one a second
+    HeaderDump dump;  // 2,147,484 silent frames at one a second
+    dump.frameRate = 1;
+    dump.attributes = 0;
+    dump.frames.resize(2147484);
+    // As many lines at "one a second", which play 50 a second all the same.
+    TrackerSong tracker;
     tracker.voiceCount = 1;
     tracker.frameRate = 1;
     tracker.frameCount = 2147484;
     tracker.attributes = 0;
     Bytes trackerBytes = tracker.build();
     trackerBytes.resize(trackerBytes.size() + 4u * 2147484u, 0);
-    MixSong mix;  // three plays of 1,000,000 samples at 1 Hz
+    MixSong mix;  // 32 plays of 1,000,000 samples at 11 Hz
     mix.samples = Bytes(1000000, 0);
-    mix.blocks = {{0, 1000000, 3, 1}};
+    mix.blocks = {{0, 1000000, 32, 11}};
     struct Case {
         const char* name;
         Bytes song;
@@ -222,8 +227,10 @@ TEST(InfoCommand, LongSongsShowTheirTrueLengthAndNoNegativeTime) {
         std::string json;
     };
     const Case cases[] = {
-        {"tracker", trackerBytes, "duration:   35791:24.000 (2147484000 ms)",
+        {"frames", dump.build(), "duration:   35791:24.000 (2147484000 ms)",
          "\"durationMs\": 2147484000, \"durationSeconds\": 2147484,"},
+        {"tracker", trackerBytes, "duration:   715:49.680 (42949680 ms)",
+         "\"durationMs\": 42949680, \"durationSeconds\": 42949,"},
         {"mix", mix.build(), "duration:   35791:23.647 (2147483647 ms)", "\"durationMs\": 2147483647,"},
     };
     for (const Case& c : cases) {

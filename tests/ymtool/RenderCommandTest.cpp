@@ -192,6 +192,19 @@ TEST(RenderCommand, LengthFollowsTheSong) {
         ASSERT_EQ(ymtool("render " + song + " -o " + raw + " " + c.options).status, 0);
         EXPECT_EQ(readFile(raw).size(), 2 * c.samples);
     }
+
+    // A tracker song's lines last 882 samples whatever its frame rate: 100
+    // lines at 100 Hz are 2 s, of which the last line is the end.
+    TrackerSong tracker;
+    tracker.frameRate = 100;
+    tracker.samples = {{Bytes(1, 250), 1, {}}};
+    tracker.lines.assign(100, {TrackerCell{0, 63, true, 1000}});
+    const std::string trackerPath = scratch("tracker100.ym");
+    writeFile(trackerPath, tracker.build());
+    ASSERT_EQ(ymtool("render " + trackerPath + " -o " + raw + " --chunk 882").status, 0);
+    const std::vector<int16_t> samples = samplesOf(readFile(raw));
+    ASSERT_EQ(samples.size(), 100u * 882);
+    EXPECT_NE(samples[99 * 882 - 1], 0);
 }
 
 TEST(RenderCommand, MutedVoicesAreSilentAndTheOthersPlayOn) {

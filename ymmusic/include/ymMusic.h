@@ -142,7 +142,8 @@ typedef struct YmSongDetails {
     YmU32 size;              /* in: the caller's struct size; out: the bytes filled */
     YmU32 kind;              /* YM_SONG_KIND_* */
     YmU32 frameCount;        /* register frames or tracker lines; 0 for digi-mix */
-    YmU32 frameRate;         /* frames per second; 0 for digi-mix */
+    YmU32 frameRate;         /* frames per second as the file says; 0 for digi-mix
+                              * (a tracker song plays 50 lines a second whatever it says) */
     YmU32 loopFrame;         /* the frame a looping song goes back to */
     YmU32 chipClock;         /* the chip's clock in Hz; 0 for digi-mix */
     YmU32 attributes;        /* YM_SONG_ATTR_* bits */
