@@ -38,10 +38,10 @@ public:
 
     struct Place {
         uint64_t pass;
-        int32_t frame;  // written by the last step
+        int32_t frame;  // written by the last step; -1 before the first
     };
     Place after(uint64_t steps) const {
-        if (steps <= frames_) return {0, static_cast<int32_t>(steps - 1)};
+        if (steps <= frames_) return {0, static_cast<int32_t>(steps) - 1};
         const uint64_t intoRepeats = steps - frames_ - 1;
         return {1 + intoRepeats / loopFrames_, static_cast<int32_t>(loopStart_ + intoRepeats % loopFrames_)};
     }
@@ -169,6 +169,9 @@ private:
         if (expectedMs < lastExpectedMs_) figures_.wrapsExpected++;
         lastPosition_ = position;
         lastExpectedMs_ = expectedMs;
+        // A song of fewer than four frames a second writes its first frame
+        // only in a later request: nothing to compare yet.
+        if (place.frame < 0) return;
 
         const auto f = static_cast<std::size_t>(place.frame);
         const Registers& expected =
