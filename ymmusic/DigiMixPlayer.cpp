@@ -93,11 +93,11 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
 int16_t DigiMixPlayer::bandLimitedSample() const {
     const int64_t last = static_cast<int64_t>(sampleEnd_ >> 12) - 1;
     const SampleInterpolator interpolator(sampleStep_ / 4096.0);
-    const float value =
-        interpolator.at(static_cast<int64_t>(samplePosition_ >> 12), static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
-            const int64_t at = j < 0 ? 0 : j > last ? last : j;
-            return static_cast<float>(static_cast<int8_t>(sampleCursor_[at]) * 256);
-        });
+    const auto index = static_cast<int64_t>(samplePosition_ >> 12);
+    const float value = interpolator.at(index, static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
+        const int64_t at = j < 0 ? 0 : j > last ? last : j;
+        return static_cast<float>(static_cast<int8_t>(sampleCursor_[at]) * 256);
+    });
     return SampleInterpolator::toSample(value);
 }
 

@@ -32,7 +32,7 @@ constexpr Explanation kExplanations[] = {
     {"Song has no sample blocks.", "empty digi-mix song: it has no sample blocks"},
     {"Too many sample blocks.", "the digi-mix song has more than 65,536 sample blocks"},
     {"Sample block out of range.", "damaged digi-mix song: a sample block lies outside its samples"},
-    {"Sample block rate out of range.", "a sample block of the digi-mix song plays slower than 11 Hz, too slow to advance"},
+    {"Sample block rate out of range.", "a sample block of the digi-mix song has a rate below 11 Hz, too slow to play"},
     {"Tracker voice count out of range.", "a tracker song needs 1 to 8 voices"},
     {"Not a regular file.", "a directory, pipe or device, not a song file"},
 };

@@ -1,7 +1,8 @@
 // An output file written whole or not at all: the data go to a temporary
 // file beside the target, which takes the target's name only when complete
-// and is removed on any failure. "-" is standard output, and an existing
-// target that is no regular file (a device, a FIFO) is written in place.
+// and is removed on any failure. "-" is standard output, an existing target
+// that is no regular file (a device, a FIFO) is written in place, and a
+// symbolic link is written through: its target is the file replaced.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,7 @@ public:
 
 private:
     std::string path_;
+    std::string target_;     // path_ with its symbolic links followed
     std::string temporary_;  // empty when written in place
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;

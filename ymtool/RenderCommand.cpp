@@ -1,15 +1,18 @@
 // ymtool render: plays songs through ymMusicCompute into WAV or raw files.
 #include "Arguments.h"
 #include "Command.h"
+#include "InputFile.h"
 #include "ProgressLine.h"
 #include "SampleWriter.h"
 #include "SongFile.h"
 #include "StopSignals.h"
 #include "ymMusic.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,9 +45,10 @@ struct Job {
     std::string output;
 };
 
-bool endsWith(const std::string& text, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
+// Extensions are matched without regard to case: OUT.WAV is a WAV file.
+bool hasExtension(const std::string& text, const char* extension) {
+    const std::size_t n = std::strlen(extension);
+    return text.size() > n && strcasecmp(text.c_str() + text.size() - n, extension) == 0;
 }
 
 bool isFolder(const std::string& path) {
@@ -93,21 +97,25 @@ int parseOptions(const ymtool::Arguments& arguments, Options& o) {
     return 0;
 }
 
-// Returns 0 and the jobs, else the exit status.
-int planJobs(const ymtool::Arguments& arguments, std::vector<Job>& jobs) {
+// Returns 0 and the jobs, with the folder to make first if any, else the
+// exit status.
+int planJobs(const ymtool::Arguments& arguments, std::vector<Job>& jobs, std::string& newFolder) {
     const auto& files = arguments.operands();
     if (files.empty()) return arguments.usageError("no song given");
     const char* output = arguments.value("output");
     if (!output || !*output) return arguments.usageError("no output given (-o OUT)");
     const std::string out = output;
-    if (files.size() == 1 && !isFolder(out)) {
-        if (out != "-" && !endsWith(out, ".wav") && !endsWith(out, ".raw"))
+    // A trailing slash names a folder, which is made when it is missing.
+    const bool folder = out.back() == '/' || isFolder(out);
+    if (!isFolder(out)) newFolder = folder ? out : "";
+    if (files.size() == 1 && !folder) {
+        if (out != "-" && !hasExtension(out, ".wav") && !hasExtension(out, ".raw"))
             return arguments.usageError("the output '" + out +
                                         "' must end in .wav or .raw, be - for standard output, or name a folder");
         jobs.push_back({files[0], out});
         return 0;
     }
-    if (!isFolder(out)) return arguments.usageError("with several songs, -o must name a folder, not '" + out + "'");
+    if (!folder) return arguments.usageError("with several songs, -o must name a folder, not '" + out + "'");
     std::set<std::string> names;
     for (const char* file : files) {
         if (!std::strcmp(file, "-"))
@@ -127,7 +135,7 @@ ymtool::WavTexts wavTexts(YmMusic* music) {
     return {text(info.title), text(info.author), text(info.comment), std::string("ymtool ") + YMMUSIC_VERSION_STRING};
 }
 
-int render(const Job& job, const Options& o, const std::string& label) {
+int render(const ymtool::Arguments& arguments, const Job& job, const Options& o, const std::string& label) {
     const ymtool::Music music = ymtool::openSong("render", job.input, o.strict);
     if (!music) return ymtool::ExitBadSong;
     if (o.requestedTiming) ymMusicSetFrameTiming(music.get(), YM_TIMING_REQUESTED);
@@ -135,11 +143,15 @@ int render(const Job& job, const Options& o, const std::string& label) {
     ymMusicSetLowpassFiler(music.get(), o.lowpass ? 1 : 0);
     ymMusicSetQuality(music.get(), o.bandLimited ? YM_QUALITY_BANDLIMITED : YM_QUALITY_EXACT);
     ymMusicSetVoiceMask(music.get(), o.voiceMask);
+    const uint64_t lengthMs = ymtool::songLengthMs(music.get());
+    if (o.seek && o.seekMs > 0 && o.seekMs >= lengthMs)
+        return arguments.usageError(ymtool::inputName(job.input) + ": --seek " + std::to_string(o.seekMs) +
+                                    " is not within the song, which lasts " + std::to_string(lengthMs) + " ms");
     if (o.seek) ymMusicSeek(music.get(), o.seekMs);
 
     // Without a length, the song's own length, ending early if the song does.
-    const uint64_t total = o.haveLength ? o.samples : ymtool::songLengthMs(music.get()) * kSampleRate / 1000;
-    const bool wav = endsWith(job.output, ".wav");
+    const uint64_t total = o.haveLength ? o.samples : lengthMs * kSampleRate / 1000;
+    const bool wav = hasExtension(job.output, ".wav");
     const ymtool::WavTexts texts = wavTexts(music.get());
     if (wav && total > ymtool::SampleWriter::maxWavSamples(texts)) {
         std::fprintf(stderr,
@@ -154,7 +166,7 @@ int render(const Job& job, const Options& o, const std::string& label) {
     ymtool::SampleWriter writer;
     if (!writer.open(job.output, wav ? ymtool::SampleWriter::Wav : ymtool::SampleWriter::Raw, texts)) {
         std::fprintf(stderr, "ymtool render: %s\n", writer.errorText().c_str());
-        return ymtool::ExitBadArguments;
+        return ymtool::ExitBadSong;
     }
     ymtool::ProgressLine progress(label, total);
     std::vector<YmS16> buffer(static_cast<std::size_t>(o.chunk));
@@ -188,14 +200,20 @@ int run(const ymtool::Arguments& arguments) {
     Options options;
     if (const int status = parseOptions(arguments, options)) return status;
     std::vector<Job> jobs;
-    if (const int status = planJobs(arguments, jobs)) return status;
+    std::string newFolder;
+    if (const int status = planJobs(arguments, jobs, newFolder)) return status;
+    if (!newFolder.empty() && mkdir(newFolder.c_str(), 0777) != 0) {
+        std::fprintf(stderr, "ymtool render: %s: cannot make the folder: %s\n", newFolder.c_str(),
+                     std::strerror(errno));
+        return ymtool::ExitBadSong;
+    }
     ymtool::catchStopSignals();
     // Every song is tried; the worst outcome is the exit status.
     int worst = ymtool::ExitOk;
     for (std::size_t i = 0; i < jobs.size() && !ymtool::stopRequested(); ++i) {
         std::string label = "ymtool render: " + (jobs[i].input == "-" ? std::string("standard input") : jobs[i].input);
         if (jobs.size() > 1) label += " [" + std::to_string(i + 1) + "/" + std::to_string(jobs.size()) + "]";
-        worst = std::max(worst, render(jobs[i], options, label));
+        worst = std::max(worst, render(arguments, jobs[i], options, label));
     }
     return worst;
 }
@@ -214,7 +232,8 @@ const ymtool::RegisterCommand registration({
         {"output", 'o', "OUT", "a file name",
          "OUT.wav, OUT.raw (signed 16-bit little-endian samples),\n"
          "- for raw samples on standard output, or a folder: each\n"
-         "song becomes FOLDER/NAME.wav (several songs need a folder)"},
+         "song becomes FOLDER/NAME.wav (several songs need a folder;\n"
+         "a name ending in / is a folder, made when missing)"},
         {"seconds", 0, "S", "a number of seconds", "render S seconds (a decimal number up to 86400)"},
         {"samples", 0, "N", "a sample count", "render N samples; past the song's end the rest is silence"},
         {"loop", 0, nullptr, nullptr, "loop the song instead of ending it"},
@@ -223,7 +242,7 @@ const ymtool::RegisterCommand registration({
          "band-limited output: each change of the chip's output at\n"
          "its exact time, without aliased tones, in about twice the\n"
          "time"},
-        {"seek", 0, "MS", "milliseconds", "start MS milliseconds into the song"},
+        {"seek", 0, "MS", "milliseconds", "start MS milliseconds into the song, before its end"},
         {"chunk", 0, "N", "a sample count from 1 to 16777216",
          "ask the library for N samples at a time and let each\n"
          "frame start where the request that completes it starts,\n"

@@ -19,8 +19,11 @@ bool loadSong(YmMusic* music, const char* command, const std::string& path, std:
         return false;
     }
     if (!ymMusicLoadMemory(music, bytes.data(), static_cast<YmU32>(bytes.size()))) {
-        std::fprintf(stderr, "ymtool %s: %s: %s\n", command, inputName(path).c_str(),
-                     explainLoadError(ymMusicGetLastError(music)).c_str());
+        const char* error = ymMusicGetLastError(music);
+        const std::string explained = !bytes.empty() ? explainLoadError(error)
+                                      : path == "-"  ? std::string("nothing came in (") + error + ")"
+                                                     : std::string("the file is empty (") + error + ")";
+        std::fprintf(stderr, "ymtool %s: %s: %s\n", command, inputName(path).c_str(), explained.c_str());
         return false;
     }
     return true;

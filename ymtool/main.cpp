@@ -4,6 +4,7 @@
 #include "ymMusic.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -90,6 +91,9 @@ int dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit then fails with EFBIG and takes the
+    // usual way out (a message, no temporary file) instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Nothing escapes: whatever a command throws ends it with one line.
     try {
         return dispatch(argc, argv);

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace tooltest;
 using namespace songbuilder;
@@ -104,7 +107,9 @@ TEST(CommandLine, UsageErrorsAndSongErrors) {
         {"render " + song + " -o " + out + " --loud", 2, "unknown option '--loud'"},
         {"render " + song + " -o " + out + " --mute XYZ", 2, "--mute needs voice letters A to H, not 'XYZ'"},
         {"render " + song + " -o " + out + " --mute=", 2, "--mute needs voice letters"},
-        {"render " + song + " -o /nonexistent/dir/x.wav", 2, "cannot open"},
+        {"render " + song + " -o " + out + " --seek 1000", 2,
+         "--seek 1000 is not within the song, which lasts 1000 ms"},
+        {"render " + song + " -o " + out + " --seek 4000000000", 2, "--seek 4000000000 is not within the song"},
         {"render " + song + " " + junk + " -o " + out, 2, "with several songs, -o must name a folder"},
         {"render - -o " + folder, 2, "a song from standard input needs an output file name"},
         {"render " + song + " " + song + " -o " + folder, 2, "two songs would both be written to"},
@@ -114,6 +119,10 @@ TEST(CommandLine, UsageErrorsAndSongErrors) {
         {"info -- --json", 1, "--json: cannot open: No such file or directory"},
         {"info " + scratch("missing.ym"), 1, "missing.ym: cannot open: No such file or directory"},
         {"render " + junk + " -o " + out, 1, "junk.ym: not a YM song: unknown format tag (Unknow YM format !)"},
+        // An output that cannot be made is a file error, as for pack and unpack.
+        {"render " + song + " -o /nonexistent/dir/x.wav", 1, "x.wav: cannot open for writing: No such file"},
+        {"render " + song + " -o /nonexistent/dir/", 1, "dir/: cannot make the folder: No such file"},
+        {"pack " + song + " -o /nonexistent/dir/x.lzh", 1, "x.lzh: cannot open for writing: No such file"},
         {"info --json " + junk, 1, "not a YM song: unknown format tag (Unknow YM format !)"},
     };
     for (const Case& c : cases) {
@@ -155,6 +164,9 @@ TEST(CommandLine, ExplainsTheLibrarysMessages) {
     wrongCrc.song = threeToneSong();
     wrongCrc.packed = ArchiveMember::runCoding(wrongCrc.song);
     wrongCrc.song[100] ^= 0x01;  // the header's CRC is of other data
+    MixSong slowMix;
+    slowMix.samples = Bytes(100, 0);
+    slowMix.blocks = {{0, 100, 1, 0}};
     struct Case {
         const char* name;
         Bytes song;
@@ -175,7 +187,10 @@ TEST(CommandLine, ExplainsTheLibrarysMessages) {
         {"ym4", ym4, "YM4 songs are not supported; convert the song to YM5 (No more YM4! support. Use YM5! format.)"},
         {"level1", level1.build(),
          "packed with an LHA header level other than 0, which songs may not use (LHARC Header must be 0 !)"},
-        {"empty", Bytes{}, "damaged song: its data end before its header says they do (File is corrupted.)"},
+        {"empty", Bytes{}, "the file is empty (File is corrupted.)"},
+        {"slow", slowMix.build(),
+         "a sample block of the digi-mix song has a rate below 11 Hz, too slow to play (Sample block rate out of "
+         "range.)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,9 +227,7 @@ TEST(CommandLine, DashReadsTheSongFromStandardInput) {
 
     const Result nothing = ymtool("info -");
     EXPECT_EQ(nothing.status, 1);
-    EXPECT_EQ(nothing.err,
-              "ymtool info: standard input: damaged song: its data end before its header says they do "
-              "(File is corrupted.)\n");
+    EXPECT_EQ(nothing.err, "ymtool info: standard input: nothing came in (File is corrupted.)\n");
 }
 
 // Only a regular file or standard input is read: a FIFO without a writer
@@ -243,13 +256,13 @@ TEST(CommandLine, RefusesWhatIsNoRegularFile) {
 }
 
 // A file size limit fails every write past 50 KiB, as a full disk would: the
-// command fails, the target keeps what it held, and no temporary file stays.
+// command fails, the target keeps what it held, and no temporary file stays,
+// whether the signal of the limit is ignored already or not.
 TEST(CommandLine, OutputsAreWrittenWholeOrNotAtAll) {
-    const std::string folder = scratch("whole");
+    const std::string folder = scratch("limited");
     mkdir(folder.c_str(), 0700);
-    const std::string song = folder + "/long.ym";
-    writeFile(song, threeToneSong(500));
-    Bytes noise(120000);  // does not compress
+    writeFile(folder + "/long.ym", threeToneSong(500));  // 10 s, 882 KiB rendered
+    Bytes noise(200000);
     uint64_t state = 1;
     for (uint8_t& byte : noise) {
         state = state * 6364136223846793005u + 1442695040888963407u;
@@ -269,20 +282,76 @@ TEST(CommandLine, OutputsAreWrittenWholeOrNotAtAll) {
         {"unpack noise.lzh -o out.bin", "out.bin"},
     };
     mkdir((folder + "/sub").c_str(), 0700);
+    for (const char* signal : {"", "trap '' XFSZ; "}) {
+        SCOPED_TRACE(*signal ? "ignored" : "default");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args);
+            writeFile(folder + "/" + c.target, Bytes{'o', 'l', 'd'});
+            const Result r = shell("cd " + folder + " && sh -c \"ulimit -f 100; " + signal + "exec " YMTOOL_PATH " " +
+                                   c.args + " </dev/null\"");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(contains(r.err, "write failed: File too large\n")) << r.err;
+            EXPECT_EQ(readFile(folder + "/" + c.target), "old");
+            const Result listing = shell("cd " + folder + " && find . -mindepth 1 | LC_ALL=C sort");
+            std::set<std::string> expected = {"./long.ym", "./noise.bin", "./noise.lzh", "./sub", "./" + c.target};
+            std::string files;
+            for (const std::string& file : expected) files += file + "\n";
+            EXPECT_EQ(listing.out, files) << "a temporary file stayed behind";
+            std::remove((folder + "/" + c.target).c_str());
+        }
+    }
+}
+
+// An output named through a symbolic link replaces the link's target, also
+// a missing one, and the link stays; a name as long as a folder takes gets
+// its temporary file all the same.
+TEST(CommandLine, OutputsGoThroughSymbolicLinksAndMayHaveTheLongestNames) {
+    const std::string folder = scratch("linked/");
+    mkdir(folder.c_str(), 0700);
+    mkdir((folder + "real").c_str(), 0700);
+    writeFile(folder + "tones.ym", threeToneSong());
+    const std::string longName(251, 'n');
+    struct Case {
+        const char* name;
+        std::string command;  // OUT stands for the output named
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string output;
+        std::string written;  // the file that gets the data
+        bool existing = false;
+    };
+    const Case cases[] = {
+        {"a link to a file", "render tones.ym -o OUT", {{"a.wav", "real/a.wav"}}, "a.wav", "real/a.wav", true},
+        {"a dangling link", "render tones.ym -o OUT", {{"b.raw", "real/b.raw"}}, "b.raw", "real/b.raw"},
+        {"a chain of links, one absolute",
+         "pack tones.ym -o OUT",
+         {{"c.lzh", "d.lzh"}, {"d.lzh", folder + "real/c.lzh"}},
+         "c.lzh",
+         "real/c.lzh"},
+        {"a link in another folder", "render tones.ym -o OUT", {{"real/e.wav", "../e.wav"}}, "real/e.wav", "e.wav"},
+        {"the longest name", "render tones.ym -o OUT", {}, longName + ".wav", longName + ".wav"},
+        {"the longest name behind a link",
+         "pack tones.ym -o OUT",
+         {{"f.lzh", longName + ".lzh"}},
+         "f.lzh",
+         longName + ".lzh"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        writeFile(folder + "/" + c.target, Bytes{'o', 'l', 'd'});
-        const Result r = shell("cd " + folder + " && sh -c \"ulimit -f 100; trap '' XFSZ; exec " YMTOOL_PATH " " +
-                               c.args + " </dev/null\"");
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.err, "write failed: File too large\n")) << r.err;
-        EXPECT_EQ(readFile(folder + "/" + c.target), "old");
-        const Result listing = shell("cd " + folder + " && find . -mindepth 1 | LC_ALL=C sort");
-        std::set<std::string> expected = {"./long.ym", "./noise.bin", "./noise.lzh", "./sub", "./" + c.target};
-        std::string files;
-        for (const std::string& file : expected) files += file + "\n";
-        EXPECT_EQ(listing.out, files) << "a temporary file stayed behind";
-        std::remove((folder + "/" + c.target).c_str());
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, target] : c.links) ASSERT_EQ(symlink(target.c_str(), (folder + link).c_str()), 0);
+        if (c.existing) writeFile(folder + c.written, Bytes{'o', 'l', 'd'});
+        std::string command = c.command;
+        command.replace(command.find("OUT"), 3, c.output);
+        const Result r = shell("cd " + folder + " && " YMTOOL_PATH " " + command + " </dev/null");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(readFile(folder + c.written).size(), 100u);
+        for (const auto& [link, target] : c.links) {
+            std::string stored(4096, '\0');
+            const ssize_t n = readlink((folder + link).c_str(), stored.data(), stored.size());
+            EXPECT_EQ(n > 0 ? stored.substr(0, static_cast<std::size_t>(n)) : std::string(), target)
+                << link << " is no longer the link it was";
+        }
+        const Result listing = shell("cd " + folder + " && find . -name '.*.*' -type f");
+        EXPECT_EQ(listing.out, "") << "a temporary file stayed behind";
     }
 }
 

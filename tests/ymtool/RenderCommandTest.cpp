@@ -263,6 +263,34 @@ TEST(RenderCommand, SeveralSongsIntoAFolder) {
     EXPECT_EQ(le32(readFile(folder + "/chord.wav"), 40), 20u);
 }
 
+// Extensions in any case; a trailing slash names a folder, made when
+// missing, for one song or several.
+TEST(RenderCommand, OutputNamesInAnyCaseAndNewFolders) {
+    const std::string tones = threeToneSongFile();
+    const std::string chord = chordFile();
+    const std::string raw = ymtool("render " + tones + " -o - --samples 100").out;
+    struct Case {
+        std::string args;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {tones + " -o " + scratch("LOUD.WAV"), {scratch("LOUD.WAV")}},
+        {tones + " -o " + scratch("mixed.Raw"), {scratch("mixed.Raw")}},
+        {tones + " -o " + scratch("fresh/"), {scratch("fresh/tones.wav")}},
+        {tones + " " + chord + " -o " + scratch("fresh2/"), {scratch("fresh2/tones.wav"), scratch("fresh2/chord.wav")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = ymtool("render " + c.args + " --samples 100");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string first = readFile(c.written[0]);
+        const bool wav = c.written[0].back() != 'w';
+        EXPECT_EQ(wav ? first.substr(44, 200) : first, raw);
+        EXPECT_EQ(first.substr(0, 4) == "RIFF", wav);
+        for (const std::string& file : c.written) EXPECT_TRUE(exists(file)) << file;
+    }
+}
+
 TEST(RenderCommand, ShowsProgressOnATerminalOnly) {
     const std::string song = scratch("long.ym");
     writeFile(song, threeToneSong(1500));  // 30 seconds
