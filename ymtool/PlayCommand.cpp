@@ -160,10 +160,10 @@ public:
             for (int64_t i = 0; i < filled && i < kBarWidth; ++i) bar[static_cast<std::size_t>(i)] = '#';
         }
         std::string line = clockText(position) + " / " + clockText(lengthMs_) + " [" + bar + "] ";
-        if (details_.frameRate > 0) {
+        if (const uint32_t rate = ymtool::playedFrameRate(details_); rate > 0) {
             // A position is the start time of its frame, truncated: rounding
             // up gives the frame back.
-            const int64_t frame = (position * details_.frameRate + 999) / 1000;
+            const int64_t frame = (position * rate + 999) / 1000;
             line += std::to_string(frame) + "/" + std::to_string(details_.frameCount) + " ";
         }
         line += meters() + place + printable(info_.formatName) + " | " + printable(info_.title);

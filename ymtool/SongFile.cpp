@@ -48,13 +48,14 @@ YmSongDetails songDetails(YmMusic* music) {
     return details;
 }
 
+uint32_t playedFrameRate(const YmSongDetails& details) {
+    return details.kind == YM_SONG_KIND_TRACKER ? 50 : details.frameRate;
+}
+
 uint64_t songLengthMs(YmMusic* music) {
-    // Worked out from the frames where the reported length, a YmS32, may be
-    // held at its largest value; a tracker song's lines keep their own time
-    // whatever its frame rate says, and never last that long.
     const YmSongDetails details = songDetails(music);
-    if (details.kind != YM_SONG_KIND_TRACKER && details.frameCount > 0 && details.frameRate > 0)
-        return uint64_t{details.frameCount} * 1000 / details.frameRate;
+    const uint32_t rate = playedFrameRate(details);
+    if (details.frameCount > 0 && rate > 0) return uint64_t{details.frameCount} * 1000 / rate;
     SongInfo info{};
     ymMusicGetInfo(music, &info);
     return info.durationMs > 0 ? static_cast<uint64_t>(info.durationMs) : 0;

@@ -37,6 +37,10 @@ Music openSong(const char* command, const std::string& path, bool strict, std::v
 
 YmSongDetails songDetails(YmMusic* music);
 
+// Frames per second as the song plays: a tracker song plays 50 lines a
+// second whatever its frame rate says.
+uint32_t playedFrameRate(const YmSongDetails& details);
+
 // The song's length in milliseconds, from its frames where it has them, in
 // 64 bits: never negative, and exact for songs longer than a YmS32 holds.
 uint64_t songLengthMs(YmMusic* music);
