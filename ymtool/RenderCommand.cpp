@@ -106,8 +106,9 @@ int planJobs(const ymtool::Arguments& arguments, std::vector<Job>& jobs, std::st
     if (!output || !*output) return arguments.usageError("no output given (-o OUT)");
     const std::string out = output;
     // A trailing slash names a folder, which is made when it is missing.
-    const bool folder = out.back() == '/' || isFolder(out);
-    if (!isFolder(out)) newFolder = folder ? out : "";
+    const bool existingFolder = isFolder(out);
+    const bool folder = existingFolder || out.back() == '/';
+    if (folder && !existingFolder) newFolder = out;
     if (files.size() == 1 && !folder) {
         if (out != "-" && !hasExtension(out, ".wav") && !hasExtension(out, ".raw"))
             return arguments.usageError("the output '" + out +
