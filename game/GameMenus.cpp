@@ -14,17 +14,33 @@ std::string WithLastDigitMarked(int number) {
     return digits.substr(0, digits.size() - 1) + "_" + digits.back();
 }
 
-MenuItem Item(const std::string& label, int id) {
+MenuItem Item(const std::string& label, int id, Shortcut shownKey = {}, bool sensitive = true) {
     MenuItem item;
     item.label = label;
     item.id = id;
+    item.shownKey = shownKey;
+    item.sensitive = sensitive;
     return item;
+}
+
+MenuItem Separator() {
+    MenuItem separator;
+    separator.separator = true;
+    return separator;
 }
 
 }  // namespace
 
 std::vector<Menu> GameMenus(bool musicOutput) {
     Menu game{"_Game", {}};
+    game.items.push_back(Item("_New scramble", kNewScrambleItem, kNewScrambleKey));
+    game.items.push_back(Item("_Restart level", kRestartItem, kRestartKey, false));
+    game.items.push_back(Separator());
+    game.items.push_back(Item("_Undo", kUndoItem, kUndoKey, false));
+    game.items.push_back(Item("R_edo", kRedoItem, kRedoKey, false));
+    game.items.push_back(Item("_Hint", kHintItem, Shortcut{kKeyH, false}));
+    game.items.push_back(Item("_Solve", kSolveItem));
+    game.items.push_back(Separator());
     for (int i = 0; i < 5; ++i) {
         // The submenus take the digits 1 to 5, the levels in them 1 to 0.
         MenuItem submenu;
@@ -32,14 +48,10 @@ std::vector<Menu> GameMenus(bool musicOutput) {
         for (int j = 1; j <= 10; ++j) submenu.children.push_back(Item(WithLastDigitMarked(10 * i + j), 10 * i + j));
         game.items.push_back(submenu);
     }
-    MenuItem separator;
-    separator.separator = true;
-    game.items.push_back(separator);
-    MenuItem music = Item("_Music", kMusicItem);
+    game.items.push_back(Separator());
+    MenuItem music = Item("_Music", kMusicItem, Shortcut{kKeyM, false}, musicOutput);
     music.checkable = true;
     music.checked = musicOutput;
-    music.sensitive = musicOutput;
-    music.shownKey = Shortcut{kKeyM, false};
     game.items.push_back(music);
     MenuItem quit = Item("_Quit", kQuitItem);
     quit.shortcut = Shortcut{kKeyQ, true};
@@ -49,6 +61,7 @@ std::vector<Menu> GameMenus(bool musicOutput) {
     MenuItem howToPlay = Item("_How to play", kHowToPlayItem);
     howToPlay.shortcut = Shortcut{kKeyF1, false};
     help.items.push_back(howToPlay);
+    help.items.push_back(Item("_Keyboard shortcuts", kShortcutsItem, kShortcutsKey));
     help.items.push_back(Item("_About Vornexa", kAboutItem));
     return {game, help};
 }

@@ -5,7 +5,7 @@
 #include "VirtualKeys.h"
 
 #include <cstdio>
-#include <optional>
+#include <cstdlib>
 
 namespace vornexa {
 
@@ -20,6 +20,15 @@ Direction Opposite(Direction direction) {
     }
     return direction;
 }
+
+// Starts fast and settles: the block is near its place well before the end.
+double EaseOut(double part) {
+    const double left = 1.0 - part;
+    return 1.0 - left * left * left;
+}
+
+constexpr int kBlockPixels = 2 * kCellSize;
+constexpr int kBoardBlocks = kBoardCells / 2;
 
 }  // namespace
 
@@ -47,6 +56,7 @@ bool GameShell::StartUp() {
     // The first scramble draws from the clock-seeded generator; every later
     // one follows from the fixed seed.
     board_.LoadLevel(currentLevel_, random_);
+    start_ = board_;
     random_.seed(kScrambleSeed);
     view_.FillSineTable();
     gameState_ = GameState::Playing;
@@ -61,110 +71,245 @@ bool GameShell::StartUp() {
     // game sleeps while nothing happens. Without a menu bar the game still
     // runs; levels then change by solving.
     platform_.buildMenuBar(GameMenus(musicOutput_));
-    // Ctrl+Z acts as it goes down, as shortcuts do: players often let go of
-    // Control first.
-    platform_.addShortcut(kUndoShortcut, Shortcut{kKeyZ, true});
+    // The play keys act as they go down, as shortcuts do (players often let
+    // go of Control first), and work without a menu bar too.
+    platform_.addShortcut(kNewScrambleItem, kNewScrambleKey);
+    platform_.addShortcut(kRestartItem, kRestartKey);
+    platform_.addShortcut(kUndoItem, kUndoKey);
+    platform_.addShortcut(kRedoItem, kRedoKey);
+    platform_.addShortcut(kRedoItem, kOtherRedoKey);
+    platform_.addShortcut(kShortcutsItem, kShortcutsKey);
     return true;
 }
 
 bool GameShell::Handle(const Event& event) {
     switch (event.kind) {
     case EventKind::MenuChosen:
-        switch (event.id) {
-        case kQuitItem: return false;
-        case kMusicItem: SwitchMusic(); break;
-        case kHowToPlayItem: {
-            const HelpText help = HowToPlay();
-            platform_.showMessage(help.title, help.heading, help.text);
-            break;
-        }
-        case kAboutItem: platform_.showAbout(AboutVornexa()); break;
-        default:
-            if (event.id >= 1 && event.id <= kLevelCount) ChooseLevel(event.id);
-            break;
-        }
-        break;
+    case EventKind::ShortcutPressed: return Act(event.id);
     case EventKind::TimerTick:
-        if (event.id == kCongratulationTimer && gameState_ == GameState::Solved) view_.DrawCongratulationFrame();
+        // While a solving move still slides, the frames draw the slide.
+        if (event.id == kCongratulationTimer && gameState_ == GameState::Solved && !slide_) {
+            view_.DrawCongratulationFrame();
+        }
+        if (event.id == kSolveTimer && solving_) Hint();
         break;
     case EventKind::Restored: platform_.focusCanvas(); break;
     case EventKind::CanvasClick:
-        if (gameState_ == GameState::Solved) NextLevel();
+        if (solving_) {
+            StopSolving();
+        } else if (gameState_ == GameState::Solved) {
+            NextLevel();
+        } else {
+            Click(event.x, event.y);
+        }
         break;
     case EventKind::CanvasKeyUp: HandleKey(event); break;
-    case EventKind::ShortcutPressed:
-        if (event.id == kUndoShortcut && gameState_ == GameState::Playing) Undo();
-        break;
+    case EventKind::FrameTick: Frame(event.timeUs); break;
     case EventKind::CloseRequested: return false;
     case EventKind::Other: break;
     }
     return true;
 }
 
+bool GameShell::Act(int id) {
+    switch (id) {
+    case kQuitItem: return false;
+    case kMusicItem: SwitchMusic(); break;
+    case kHowToPlayItem: {
+        const HelpText help = HowToPlay();
+        platform_.showMessage(help.title, help.heading, help.text);
+        break;
+    }
+    case kShortcutsItem: platform_.showShortcuts(KeyboardShortcuts()); break;
+    case kAboutItem: platform_.showAbout(AboutVornexa()); break;
+    case kNewScrambleItem: ChooseLevel(currentLevel_); break;
+    case kRestartItem: Restart(); break;
+    case kUndoItem: Undo(); break;
+    case kRedoItem: Redo(); break;
+    case kHintItem: Hint(); break;
+    case kSolveItem: StartSolving(); break;
+    default:
+        if (id >= 1 && id <= kLevelCount) ChooseLevel(id);
+        break;
+    }
+    return true;
+}
+
 void GameShell::HandleKey(const Event& key) {
+    if (solving_) {
+        if (key.pressSeen) StopSolving();
+        return;
+    }
     if (key.id == kKeyM) {
         SwitchMusic();
         return;
     }
-    if (gameState_ != GameState::Playing) return;
+    if (gameState_ == GameState::Solved) {
+        if (key.pressSeen && (key.id == kKeyEnter || key.id == kKeySpace || key.id == kKeyN)) NextLevel();
+        return;
+    }
     switch (key.id) {
-    case kKeyLeft: Move(Direction::Left, MoveKind::Played); break;
-    case kKeyUp: Move(Direction::Up, MoveKind::Played); break;
-    case kKeyRight: Move(Direction::Right, MoveKind::Played); break;
-    case kKeyDown: Move(Direction::Down, MoveKind::Played); break;
+    case kKeyLeft: MoveAndShow(Direction::Left, MoveKind::Played); break;
+    case kKeyUp: MoveAndShow(Direction::Up, MoveKind::Played); break;
+    case kKeyRight: MoveAndShow(Direction::Right, MoveKind::Played); break;
+    case kKeyDown: MoveAndShow(Direction::Down, MoveKind::Played); break;
     case kKeyBackspace: Undo(); break;
     case kKeyH: Hint(); break;
     default: break;
     }
 }
 
+void GameShell::Click(int x, int y) {
+    if (x < kPlayBoardX || y < kBoardY) return;
+    const int column = (x - kPlayBoardX) / kBlockPixels;
+    const int row = (y - kBoardY) / kBlockPixels;
+    if (column >= kBoardBlocks || row >= kBoardBlocks) return;
+    // The gap moves to the block clicked, taking every block on the way one
+    // place towards where it was.
+    const int32_t dx = 2 * column - board_.gap.x;
+    const int32_t dy = 2 * row - board_.gap.y;
+    if (dx == 0 && dy != 0) MoveAndShow(dy < 0 ? Direction::Up : Direction::Down, MoveKind::Played, std::abs(dy) / 2);
+    if (dy == 0 && dx != 0) {
+        MoveAndShow(dx < 0 ? Direction::Left : Direction::Right, MoveKind::Played, std::abs(dx) / 2);
+    }
+}
+
 void GameShell::ChooseLevel(int32_t level) {
     if (gameState_ == GameState::Solved) platform_.removeTimer(kCongratulationTimer);
     currentLevel_ = level;
-    gameState_ = GameState::Playing;
-    board_.LoadLevel(currentLevel_, random_);
-    ForgetPlay();
-    Show();
+    Load();
 }
 
 void GameShell::NextLevel() {
     platform_.removeTimer(kCongratulationTimer);
-    gameState_ = GameState::Playing;
     currentLevel_ = currentLevel_ % kLevelCount + 1;
+    Load();
+}
+
+void GameShell::Load() {
+    StopSolving();
+    EndSlide();
+    gameState_ = GameState::Playing;
     board_.LoadLevel(currentLevel_, random_);
-    ForgetPlay();
+    start_ = board_;
+    history_.clear();
+    done_ = 0;
+    hints_ = 0;
+    hint_.Forget();
     Show();
 }
 
-void GameShell::ForgetPlay() {
-    history_.clear();
-    moves_ = 0;
-    hints_ = 0;
-    hint_.Forget();
-}
-
-void GameShell::Move(Direction direction, MoveKind kind) {
-    if (!board_.MoveGap(direction)) return;
-    // An undo is a move the other way: it counts, and it may solve.
-    ++moves_;
+bool GameShell::Move(Direction direction, MoveKind kind) {
+    if (!board_.MoveGap(direction)) return false;
+    switch (kind) {
+    case MoveKind::Played:
+    case MoveKind::Hinted:
+        // A new move replaces whatever was there to redo.
+        history_.resize(done_);
+        history_.push_back(direction);
+        ++done_;
+        break;
+    case MoveKind::Undone: --done_; break;
+    case MoveKind::Redone: ++done_; break;
+    }
     if (kind == MoveKind::Hinted) ++hints_;
-    if (kind != MoveKind::Undone) history_.push_back(direction);
+    // An undo is a move the other way: it may solve too.
     if (board_.CheckSolved()) {
         platform_.addTimer(kCongratulationTimer, kCongratulationPeriodMs);
         gameState_ = GameState::Solved;
+        StopSolving();
     }
+    return true;
+}
+
+void GameShell::MoveAndShow(Direction direction, MoveKind kind, int count) {
+    Slide slide;
+    for (int i = 0; i < count && gameState_ == GameState::Playing; ++i) {
+        const Gap before = board_.gap;
+        if (!Move(direction, kind)) break;
+        // The block that was where the gap went now stands where it was.
+        slide.blocks.push_back(before);
+        slide.dx = before.x - board_.gap.x;
+        slide.dy = before.y - board_.gap.y;
+    }
+    if (slide.blocks.empty()) return;
     Show();
+    if (!platform_.animationsEnabled()) {
+        EndSlide();
+        return;
+    }
+    // A slide still running ends here: its block is already in its place on
+    // the new screen.
+    if (!slide_) platform_.startFrameTicks();
+    slide_ = std::move(slide);
+    slideStartUs_ = platform_.nowUs();
+    view_.DrawSlideFrame(board_, *slide_, 0.0);
+}
+
+void GameShell::Frame(int64_t timeUs) {
+    if (!slide_) return;
+    const double part = static_cast<double>(timeUs - slideStartUs_) / kSlideUs;
+    if (part >= 1.0) {
+        EndSlide();
+        view_.DrawSlideFrame(board_, Slide{}, 1.0);
+        return;
+    }
+    view_.DrawSlideFrame(board_, *slide_, EaseOut(part < 0.0 ? 0.0 : part));
+}
+
+void GameShell::EndSlide() {
+    if (!slide_) return;
+    slide_.reset();
+    platform_.stopFrameTicks();
 }
 
 void GameShell::Undo() {
-    if (history_.empty()) return;
-    const Direction last = history_.back();
-    history_.pop_back();
-    Move(Opposite(last), MoveKind::Undone);
+    if (gameState_ != GameState::Playing || done_ == 0) return;
+    StopSolving();
+    MoveAndShow(Opposite(history_[done_ - 1]), MoveKind::Undone);
+}
+
+void GameShell::Redo() {
+    if (gameState_ != GameState::Playing || done_ == history_.size()) return;
+    StopSolving();
+    MoveAndShow(history_[done_], MoveKind::Redone);
+}
+
+void GameShell::Restart() {
+    if (done_ == 0) return;
+    StopSolving();
+    EndSlide();
+    if (gameState_ == GameState::Solved) platform_.removeTimer(kCongratulationTimer);
+    gameState_ = GameState::Playing;
+    // Every move stays to be redone.
+    board_ = start_;
+    done_ = 0;
+    hint_.Forget();
+    Show();
 }
 
 void GameShell::Hint() {
-    if (const std::optional<Direction> next = hint_.NextMove(board_)) Move(*next, MoveKind::Hinted);
+    if (gameState_ != GameState::Playing) return;
+    if (const std::optional<Direction> next = hint_.NextMove(board_)) {
+        MoveAndShow(*next, MoveKind::Hinted);
+    } else {
+        StopSolving();
+    }
+}
+
+void GameShell::StartSolving() {
+    if (gameState_ != GameState::Playing || solving_) return;
+    solving_ = true;
+    platform_.addTimer(kSolveTimer, kSolvePeriodMs);
+    UpdateMenu();
+    Hint();
+}
+
+void GameShell::StopSolving() {
+    if (!solving_) return;
+    solving_ = false;
+    platform_.removeTimer(kSolveTimer);
+    UpdateMenu();
 }
 
 void GameShell::SwitchMusic() {
@@ -177,8 +322,18 @@ void GameShell::SwitchMusic() {
 void GameShell::Show() {
     view_.DrawScreen(board_, currentLevel_);
     platform_.setStatusText(gameState_ == GameState::Solved
-                                ? SolvedStatus(moves_, hints_, currentLevel_ % kLevelCount + 1)
-                                : PlayingStatus(currentLevel_, moves_, hints_));
+                                ? SolvedStatus(Moves(), hints_, currentLevel_ % kLevelCount + 1)
+                                : PlayingStatus(currentLevel_, Moves(), hints_));
+    UpdateMenu();
+}
+
+void GameShell::UpdateMenu() {
+    const bool playing = gameState_ == GameState::Playing;
+    platform_.setMenuItemSensitive(kRestartItem, done_ > 0);
+    platform_.setMenuItemSensitive(kUndoItem, playing && done_ > 0);
+    platform_.setMenuItemSensitive(kRedoItem, playing && done_ < history_.size());
+    platform_.setMenuItemSensitive(kHintItem, playing);
+    platform_.setMenuItemSensitive(kSolveItem, playing && !solving_);
 }
 
 }  // namespace vornexa

@@ -9,7 +9,9 @@
 #include "Platform.h"
 #include "Random.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vornexa {
@@ -18,8 +20,11 @@ enum class GameState : int32_t { Playing = 0, Solved = 1 };
 
 constexpr int kCongratulationTimer = 123;
 constexpr int kCongratulationPeriodMs = 20;
+// Solve plays about six moves a second, each one sliding in full.
+constexpr int kSolveTimer = 124;
+constexpr int kSolvePeriodMs = 166;
+constexpr int64_t kSlideUs = 100000;
 constexpr uint32_t kScrambleSeed = 1234;
-constexpr int kUndoShortcut = 1;
 
 class GameShell {
 public:
@@ -33,44 +38,66 @@ public:
     GameState State() const { return gameState_; }
     int32_t CurrentLevel() const { return currentLevel_; }
     const BoardModel& Board() const { return board_; }
-    // Moves since the level was loaded, undos and hints included.
-    int32_t Moves() const { return moves_; }
+    // Moves between the start of the scramble and the board shown: an undo
+    // takes one off, a redo adds one.
+    int32_t Moves() const { return static_cast<int32_t>(done_); }
+    // Hints played since the level was loaded.
     int32_t Hints() const { return hints_; }
     bool MusicOn() const { return musicOn_; }
+    bool Solving() const { return solving_; }
+    bool Sliding() const { return slide_.has_value(); }
 
 private:
-    enum class MoveKind { Played, Undone, Hinted };
+    enum class MoveKind { Played, Undone, Redone, Hinted };
 
     bool StartUp();
     // False once the player quits.
     bool Handle(const Event& event);
+    // A menu item or its key; false for Quit.
+    bool Act(int id);
     void HandleKey(const Event& key);
+    void Click(int x, int y);
     void ChooseLevel(int32_t level);
     void NextLevel();
-    // A new level starts with no moves, hints or history.
-    void ForgetPlay();
-    // A move that hits the edge of the board does nothing.
-    void Move(Direction direction, MoveKind kind);
+    void Load();
+    // A move that hits the edge of the board does nothing and returns false.
+    bool Move(Direction direction, MoveKind kind);
+    // Moves the way in a row, the whole line of blocks sliding together.
+    void MoveAndShow(Direction direction, MoveKind kind, int count = 1);
     void Undo();
+    void Redo();
+    void Restart();
     void Hint();
+    void StartSolving();
+    void StopSolving();
     void SwitchMusic();
-    // The screen and the status line after a change.
+    void Frame(int64_t timeUs);
+    void EndSlide();
+    // The screen, the status line and the menu after a change.
     void Show();
+    // Items that cannot act are greyed out.
+    void UpdateMenu();
 
     Platform& platform_;
     GameView& view_;
     MusicPort& music_;
     Random& random_;
     BoardModel board_;
+    // The board as the scramble left it, for Restart.
+    BoardModel start_;
     GameState gameState_ = GameState::Playing;
     int32_t currentLevel_ = 1;
-    // The moves made since the level was loaded, for the undo.
+    // The moves of this scramble; the first done_ of them make the board
+    // shown, the rest are there to redo.
     std::vector<Direction> history_;
-    int32_t moves_ = 0;
+    std::size_t done_ = 0;
     int32_t hints_ = 0;
     HintPlanner hint_;
     bool musicOutput_ = false;
     bool musicOn_ = false;
+    bool solving_ = false;
+    std::optional<Slide> slide_;
+    int64_t slideStartUs_ = 0;
 };
 
 }  // namespace vornexa

@@ -1,5 +1,9 @@
 #include "GameTexts.h"
 
+#include "GameMenus.h"
+#include "VirtualKeys.h"
+#include "embedded_licence_txt.h"
+
 namespace vornexa {
 
 namespace {
@@ -12,6 +16,8 @@ std::string Count(int32_t count, const char* one, const char* many) {
 
 std::string HintsUsed(int32_t hints) { return hints > 0 ? kSeparator + Count(hints, "hint", "hints") : std::string(); }
 
+Shortcut Key(int key) { return Shortcut{key, false}; }
+
 }  // namespace
 
 std::string PlayingStatus(int32_t level, int32_t moves, int32_t hints) {
@@ -19,26 +25,49 @@ std::string PlayingStatus(int32_t level, int32_t moves, int32_t hints) {
 }
 
 std::string SolvedStatus(int32_t moves, int32_t hints, int32_t nextLevel) {
-    return "Solved in " + Count(moves, "move", "moves") + HintsUsed(hints) + kSeparator +
-           "click the picture for level " + std::to_string(nextLevel);
+    const std::string allDone = nextLevel == 1 ? kSeparator + std::string("all fifty pictures are done") : "";
+    return "Solved in " + Count(moves, "move", "moves") + HintsUsed(hints) + allDone + kSeparator +
+           "click or press Enter for level " + std::to_string(nextLevel);
 }
 
 HelpText HowToPlay() {
     return HelpText{
         "How to play", "Rebuild the picture on the right",
-        "Slide the blocks of the left picture through its empty place until it matches the one on the right. "
-        "The block between the pictures belongs in the empty place at the end: the level is solved when, with "
-        "that block put back, both pictures are the same. A block moves when you let go of its arrow key.\n"
+        "An arrow key moves the gap: the block beside it slides in. Left slides the block on the gap's left to "
+        "the right; a move happens when you let go of the key.\n"
+        "A click on a block in the gap's row or column slides it and every block between it and the gap one "
+        "place towards the gap.\n"
+        "When the level is solved, click the picture or press Enter, the space bar or N for the next one.\n"
         "\n"
-        "Arrow keys: slide a block into the empty place\n"
-        "Backspace, Ctrl+Z: take back a move\n"
-        "H: a hint, the next move of the shortest solution found\n"
+        "Slide the blocks of the left picture until it matches the one on the right. The block between the "
+        "pictures belongs in the gap at the end: the level is solved when, with that block put back, both "
+        "pictures are the same.\n"
+        "\n"
+        "Backspace, Ctrl+Z: take back a move; Ctrl+Shift+Z, Ctrl+Y: make it again\n"
+        "H: a hint, the next move of the shortest solution found; Solve in the Game menu plays them all\n"
+        "Ctrl+N: this level scrambled afresh; Ctrl+R: back to the start of this scramble\n"
         "M: music off or on\n"
-        "F1: this help\n"
+        "F1: this help; Ctrl+?: every key\n"
         "Ctrl+Q: quit\n"
         "\n"
-        "When the level is solved, click the picture to go on to the next one. The Game menu starts any of "
-        "the fifty levels afresh."};
+        "The Game menu starts any of the fifty levels afresh."};
+}
+
+std::vector<KeyGroup> KeyboardShortcuts() {
+    return {{"Playing",
+             {{{Key(kKeyLeft), Key(kKeyUp), Key(kKeyRight), Key(kKeyDown)},
+               "Move the gap: the block beside it slides in"},
+              {{Key(kKeyBackspace), kUndoKey}, "Take back a move"},
+              {{kRedoKey, kOtherRedoKey}, "Make a move taken back again"},
+              {{Key(kKeyH)}, "Hint: the next move of the shortest solution found"}}},
+            {"After a solve", {{{Key(kKeyEnter), Key(kKeySpace), Key(kKeyN)}, "The next level"}}},
+            {"Game",
+             {{{kNewScrambleKey}, "This level scrambled afresh"},
+              {{kRestartKey}, "Back to the start of this scramble"},
+              {{Key(kKeyM)}, "Music off or on"},
+              {{Key(kKeyF1)}, "How to play"},
+              {{kShortcutsKey}, "Keyboard shortcuts"},
+              {{Shortcut{kKeyQ, true}}, "Quit"}}}};
 }
 
 AboutInfo AboutVornexa() {
@@ -50,7 +79,8 @@ AboutInfo AboutVornexa() {
                      {{"Authors", developers},
                       {"Pictures", developers},
                       {"Song \u201cGapwalker\u201d", developers},
-                      {"Font", developers}}};
+                      {"Font", developers}},
+                     std::string(reinterpret_cast<const char*>(vornexa_data::licence_txt), vornexa_data::licence_txt_size)};
 }
 
 }  // namespace vornexa

@@ -44,11 +44,12 @@ public:
     virtual void drawImageAlpha(Image* target, const Image* source, int x, int y) = 0;
 };
 
-// A key with or without Control, by its Windows virtual-key code; key 0
-// for none.
+// A key with or without Control and Shift, by its Windows virtual-key code;
+// key 0 for none.
 struct Shortcut {
     int key = 0;
     bool control = false;
+    bool shift = false;
 };
 
 // Labels and titles mark their mnemonic with an underscore before it
@@ -70,6 +71,17 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
+// A line of the keyboard-shortcuts window: the keys and what they do.
+struct KeyHelp {
+    std::vector<Shortcut> keys;
+    std::string what;
+};
+
+struct KeyGroup {
+    std::string title;
+    std::vector<KeyHelp> lines;
+};
+
 // What the About dialog shows.
 struct AboutInfo {
     std::string name;
@@ -77,24 +89,33 @@ struct AboutInfo {
     std::string comments;
     std::string copyright;
     // Groups of credited names by what they made; the first group names the
-    // authors. The licence is the MIT licence.
+    // authors.
     std::vector<std::pair<std::string, std::vector<std::string>>> credits;
+    // The licence's full text.
+    std::string licence;
 };
 
 enum class EventKind {
     MenuChosen,       // id: the item's identifier
     TimerTick,        // id: the timer's identifier
     Restored,         // the window came back after having been minimized
-    CanvasClick,      // left button pressed on the canvas and released inside it
-    CanvasKeyUp,      // id: the key's Windows virtual-key code
+    CanvasClick,      // left button pressed on the canvas and released inside it; x, y: where pressed
+    CanvasKeyUp,      // id: the key's Windows virtual-key code; pressSeen: the canvas had its press too
     ShortcutPressed,  // id: the shortcut's identifier
     CloseRequested,   // close box or the window menu's Close
+    FrameTick,        // timeUs: the frame the window is about to draw, while frame ticks are on
     Other,
 };
 
 struct Event {
     EventKind kind = EventKind::Other;
     int id = 0;
+    int x = 0;
+    int y = 0;
+    int64_t timeUs = 0;
+    // A release whose press went elsewhere (a menu, a dialog, a shortcut)
+    // is no key the player gave the canvas.
+    bool pressSeen = false;
 };
 
 class Platform : public Drawing {
@@ -119,12 +140,23 @@ public:
     virtual void addShortcut(int id, Shortcut key) = 0;
     // Ticks or clears a checkable item without reporting it as chosen.
     virtual void setMenuItemChecked(int id, bool checked) = 0;
+    // An insensitive item is greyed out and cannot be chosen.
+    virtual void setMenuItemSensitive(int id, bool sensitive) = 0;
+    // Whether the desktop wants motion: moves then slide.
+    virtual bool animationsEnabled() = 0;
+    // The clock of the frame ticks, in microseconds.
+    virtual int64_t nowUs() = 0;
+    // FrameTick events, one for each frame the window draws, from start to
+    // stop; none otherwise, so an idle game wakes for nothing.
+    virtual void startFrameTicks() = 0;
+    virtual void stopFrameTicks() = 0;
     // The line of text in the status bar below the canvas.
     virtual void setStatusText(const std::string& text) = 0;
     // Dialogs over the window, each closed by its own button; events go on
     // meanwhile.
     virtual void showMessage(const std::string& title, const std::string& heading, const std::string& text) = 0;
     virtual void showAbout(const AboutInfo& about) = 0;
+    virtual void showShortcuts(const std::vector<KeyGroup>& groups) = 0;
 };
 
 }  // namespace vornexa

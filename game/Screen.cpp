@@ -1,6 +1,7 @@
 #include "Screen.h"
 #include "embedded_font_png.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,10 +9,7 @@ namespace vornexa {
 namespace {
 
 constexpr Colour kBlack{0, 0, 0};
-constexpr int kCellSize = 16;
-constexpr int kPlayBoardX = 80;
 constexpr int kTargetBoardX = 384;
-constexpr int kBoardY = 96;
 constexpr int kHeldBlockX = 312;
 constexpr int kHeldBlockY = 256;
 constexpr int kCongratulationY = 120;
@@ -94,6 +92,30 @@ void Screen::DrawCongratulationFrame() {
     for (int i = 1; kCongratulation[i - 1] != '\0'; ++i) {
         DrawGlyph(canvas_, kCongratulation[i - 1], TextX(i), kCongratulationY + sineTable_[p]);
         p = static_cast<uint8_t>(p + kGlyphPhaseStep);
+    }
+    drawing_.endDraw(canvas_);
+}
+
+void Screen::DrawSlideFrame(const BoardModel& board, const Slide& slide, double part) {
+    // Every block travels the same whole number of pixels; at part 1 none
+    // is left, and the canvas is the composed screen.
+    const int left = static_cast<int>(std::lround(2 * kCellSize * (1.0 - std::clamp(part, 0.0, 1.0))));
+    const int offsetX = slide.dx > 0 ? -left : slide.dx < 0 ? left : 0;
+    const int offsetY = slide.dy > 0 ? -left : slide.dy < 0 ? left : 0;
+    drawing_.beginDraw(canvas_);
+    drawing_.drawImage(canvas_, backBuffer_, 0, 0);
+    for (const Gap& block : slide.blocks) {
+        drawing_.fillRect(canvas_, kPlayBoardX + kCellSize * block.x, kBoardY + kCellSize * block.y, 2 * kCellSize,
+                          2 * kCellSize, kBlack);
+    }
+    for (const Gap& block : slide.blocks) {
+        for (int dy = 0; dy < 2; ++dy) {
+            for (int dx = 0; dx < 2; ++dx) {
+                drawing_.fillRect(canvas_, kPlayBoardX + kCellSize * (block.x + dx) + offsetX,
+                                  kBoardY + kCellSize * (block.y + dy) + offsetY, kCellSize, kCellSize,
+                                  ColourOfCode(board.playBoard[block.x + dx][block.y + dy]));
+            }
+        }
     }
     drawing_.endDraw(canvas_);
 }

@@ -34,6 +34,9 @@ public:
     void DrawScreen(const BoardModel& board, int32_t currentLevel);
     // One frame of "CONGRATS!" over the last composed screen, on the canvas.
     void DrawCongratulationFrame();
+    // The last composed screen with the blocks of the slide the given part
+    // of their way from their old places, on the canvas.
+    void DrawSlideFrame(const BoardModel& board, const Slide& slide, double part);
 
     // Draws the glyph of a code from 32 to 91 with its top-left corner at
     // (x, y) on a target being drawn on; other codes draw nothing.

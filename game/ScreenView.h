@@ -15,6 +15,9 @@ public:
     void FillSineTable() override { screen_.FillSineTable(); }
     void DrawScreen(const BoardModel& board, int32_t currentLevel) override { screen_.DrawScreen(board, currentLevel); }
     void DrawCongratulationFrame() override { screen_.DrawCongratulationFrame(); }
+    void DrawSlideFrame(const BoardModel& board, const Slide& slide, double part) override {
+        screen_.DrawSlideFrame(board, slide, part);
+    }
 
 private:
     Screen screen_;

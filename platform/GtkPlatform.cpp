@@ -45,10 +45,6 @@ void CopyWithin(Image* target, const Image* source, const cairo_region_t* region
     }
 }
 
-GdkModifierType ModifiersOf(const Shortcut& key) {
-    return key.control ? GDK_CONTROL_MASK : static_cast<GdkModifierType>(0);
-}
-
 }  // namespace
 
 int VirtualKeyOf(guint keyval) {
@@ -89,10 +85,32 @@ int VirtualKeyOf(guint keyval) {
 }
 
 guint KeyvalOf(int virtualKey) {
+    switch (virtualKey) {
+    case 0x08: return GDK_KEY_BackSpace;
+    case 0x0D: return GDK_KEY_Return;
+    case 0x20: return GDK_KEY_space;
+    case 0x25: return GDK_KEY_Left;
+    case 0x26: return GDK_KEY_Up;
+    case 0x27: return GDK_KEY_Right;
+    case 0x28: return GDK_KEY_Down;
+    case 0xBF: return GDK_KEY_slash;
+    default: break;
+    }
     if (virtualKey >= 'A' && virtualKey <= 'Z') return GDK_KEY_a + static_cast<guint>(virtualKey - 'A');
     if (virtualKey >= '0' && virtualKey <= '9') return GDK_KEY_0 + static_cast<guint>(virtualKey - '0');
     if (virtualKey >= 0x70 && virtualKey <= 0x7B) return GDK_KEY_F1 + static_cast<guint>(virtualKey - 0x70);
     return 0;
+}
+
+void AcceleratorOf(const Shortcut& key, guint* keyval, GdkModifierType* modifiers) {
+    *keyval = KeyvalOf(key.key);
+    int mask = key.control ? GDK_CONTROL_MASK : 0;
+    if (key.shift && *keyval == GDK_KEY_slash) {
+        *keyval = GDK_KEY_question;
+    } else if (key.shift) {
+        mask |= GDK_SHIFT_MASK;
+    }
+    *modifiers = static_cast<GdkModifierType>(mask);
 }
 
 // The game draws with cairo alone; keeping GDK from loading the GL stack (a
@@ -106,6 +124,7 @@ static bool InitGtk() {
 GtkPlatform::GtkPlatform() : displayReady_(InitGtk()) {}
 
 GtkPlatform::~GtkPlatform() {
+    stopFrameTicks();
     for (cairo_region_t* region : {mirroredDamage_, canvasDrift_, repaint_}) cairo_region_destroy(region);
     for (auto& [id, timer] : timers_) g_source_remove(timer.source);
     timers_.clear();
@@ -150,6 +169,13 @@ Image* GtkPlatform::createCanvas(int width, int height) {
     g_signal_connect(canvasWidget_, "draw", G_CALLBACK(onDraw), this);
     g_signal_connect(canvasWidget_, "button-press-event", G_CALLBACK(onButtonPress), this);
     g_signal_connect(canvasWidget_, "button-release-event", G_CALLBACK(onButtonRelease), this);
+    g_signal_connect(canvasWidget_, "key-press-event", G_CALLBACK(onKeyPress), this);
+    // Keys let go while the canvas had no focus come back with no press.
+    g_signal_connect_swapped(canvasWidget_, "focus-out-event", G_CALLBACK(+[](GtkPlatform* platform) {
+                                 platform->keysDown_.clear();
+                                 return FALSE;
+                             }),
+                             this);
     g_signal_connect(canvasWidget_, "key-release-event", G_CALLBACK(onKeyRelease), this);
     gtk_box_pack_end(GTK_BOX(layout_), canvasWidget_, FALSE, FALSE, 0);
     return canvas_;
@@ -178,13 +204,15 @@ GtkWidget* GtkPlatform::menuItem(const MenuItem& item) {
     GtkWidget* widget = item.checkable ? gtk_check_menu_item_new_with_mnemonic(item.label.c_str())
                                        : gtk_menu_item_new_with_mnemonic(item.label.c_str());
     gtk_widget_set_sensitive(widget, item.sensitive);
+    guint keyval = 0;
+    GdkModifierType modifiers{};
     if (item.shortcut.key != 0) {
-        gtk_widget_add_accelerator(widget, "activate", shortcuts_, KeyvalOf(item.shortcut.key),
-                                   ModifiersOf(item.shortcut), GTK_ACCEL_VISIBLE);
+        AcceleratorOf(item.shortcut, &keyval, &modifiers);
+        gtk_widget_add_accelerator(widget, "activate", shortcuts_, keyval, modifiers, GTK_ACCEL_VISIBLE);
     }
     if (item.shownKey.key != 0) {
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), KeyvalOf(item.shownKey.key),
-                                  ModifiersOf(item.shownKey));
+        AcceleratorOf(item.shownKey, &keyval, &modifiers);
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), keyval, modifiers);
     }
     if (item.checkable) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
@@ -195,6 +223,7 @@ GtkWidget* GtkPlatform::menuItem(const MenuItem& item) {
         for (const MenuItem& child : item.children) gtk_menu_shell_append(GTK_MENU_SHELL(submenu), menuItem(child));
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
     } else {
+        items_[item.id] = widget;
         menuSources_.push_back(Source{this, item.id});
         g_signal_connect(widget, "activate", G_CALLBACK(onMenuItem), &menuSources_.back());
     }
@@ -205,7 +234,38 @@ void GtkPlatform::addShortcut(int id, Shortcut key) {
     if (shortcuts_ == nullptr) return;
     shortcutSources_.push_back(Source{this, id});
     GClosure* closure = g_cclosure_new(G_CALLBACK(onShortcut), &shortcutSources_.back(), nullptr);
-    gtk_accel_group_connect(shortcuts_, KeyvalOf(key.key), ModifiersOf(key), static_cast<GtkAccelFlags>(0), closure);
+    guint keyval = 0;
+    GdkModifierType modifiers{};
+    AcceleratorOf(key, &keyval, &modifiers);
+    gtk_accel_group_connect(shortcuts_, keyval, modifiers, static_cast<GtkAccelFlags>(0), closure);
+}
+
+void GtkPlatform::setMenuItemSensitive(int id, bool sensitive) {
+    const auto found = items_.find(id);
+    if (found != items_.end()) gtk_widget_set_sensitive(found->second, sensitive);
+}
+
+bool GtkPlatform::animationsEnabled() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return false;
+    gboolean enabled = TRUE;
+    g_object_get(settings, "gtk-enable-animations", &enabled, nullptr);
+    return enabled != FALSE;
+}
+
+// The frame clock's times come from the same clock.
+int64_t GtkPlatform::nowUs() { return g_get_monotonic_time(); }
+
+void GtkPlatform::startFrameTicks() {
+    if (frameTicks_ != 0 || canvasWidget_ == nullptr) return;
+    frameTicks_ = gtk_widget_add_tick_callback(canvasWidget_, onFrame, this, nullptr);
+}
+
+void GtkPlatform::stopFrameTicks() {
+    if (frameTicks_ == 0) return;
+    gtk_widget_remove_tick_callback(canvasWidget_, frameTicks_);
+    frameTicks_ = 0;
+    std::erase_if(events_, [](const Event& event) { return event.kind == EventKind::FrameTick; });
 }
 
 void GtkPlatform::setMenuItemChecked(int id, bool checked) {
@@ -244,7 +304,8 @@ void GtkPlatform::showAbout(const AboutInfo& about) {
     gtk_about_dialog_set_version(info, about.version.c_str());
     gtk_about_dialog_set_comments(info, about.comments.c_str());
     gtk_about_dialog_set_copyright(info, about.copyright.c_str());
-    gtk_about_dialog_set_license_type(info, GTK_LICENSE_MIT_X11);
+    gtk_about_dialog_set_license(info, about.licence.c_str());
+    gtk_about_dialog_set_wrap_license(info, TRUE);
     // The logo: the largest of the window's icons up to 128 pixels.
     GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window_));
     GdkPixbuf* logo = nullptr;
@@ -265,6 +326,36 @@ void GtkPlatform::showAbout(const AboutInfo& about) {
         }
     }
     present(dialog);
+}
+
+void GtkPlatform::showShortcuts(const std::vector<KeyGroup>& groups) {
+    if (window_ == nullptr) return;
+    GtkWidget* shown = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_WINDOW, "transient-for", window_, "modal", TRUE,
+                                               "destroy-with-parent", TRUE, nullptr));
+    GtkWidget* section = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "keys", "visible", TRUE,
+                                                 "max-height", 12, nullptr));
+    gtk_container_add(GTK_CONTAINER(shown), section);
+    for (const KeyGroup& group : groups) {
+        GtkWidget* box =
+            GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_GROUP, "title", group.title.c_str(), "visible", TRUE, nullptr));
+        gtk_container_add(GTK_CONTAINER(section), box);
+        for (const KeyHelp& line : group.lines) {
+            std::string accelerators;
+            for (const Shortcut& key : line.keys) {
+                guint keyval = 0;
+                GdkModifierType modifiers{};
+                AcceleratorOf(key, &keyval, &modifiers);
+                gchar* name = gtk_accelerator_name(keyval, modifiers);
+                if (!accelerators.empty()) accelerators += ' ';
+                accelerators += name;
+                g_free(name);
+            }
+            gtk_container_add(GTK_CONTAINER(box), GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SHORTCUT, "accelerator",
+                                                                          accelerators.c_str(), "title",
+                                                                          line.what.c_str(), "visible", TRUE, nullptr)));
+        }
+    }
+    gtk_window_present(GTK_WINDOW(shown));
 }
 
 // A dialog is modal to the window and goes when it is answered; the game's
@@ -404,7 +495,12 @@ gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self) {
 
 gboolean GtkPlatform::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
     // The extra press GDK reports for a double click is no new click.
-    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) static_cast<GtkPlatform*>(self)->leftPressed_ = true;
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+        auto* platform = static_cast<GtkPlatform*>(self);
+        platform->leftPressed_ = true;
+        platform->pressX_ = static_cast<int>(event->x);
+        platform->pressY_ = static_cast<int>(event->y);
+    }
     return TRUE;
 }
 
@@ -413,15 +509,35 @@ gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointe
     if (event->button != 1 || !platform->leftPressed_) return TRUE;
     platform->leftPressed_ = false;
     if (event->x >= 0 && event->y >= 0 && event->x < platform->canvasWidth_ && event->y < platform->canvasHeight_) {
-        platform->post(EventKind::CanvasClick);
+        Event click{EventKind::CanvasClick};
+        click.x = platform->pressX_;
+        click.y = platform->pressY_;
+        platform->post(click);
     }
     return TRUE;
 }
 
+gboolean GtkPlatform::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    static_cast<GtkPlatform*>(self)->keysDown_.insert(event->hardware_keycode);
+    return FALSE;
+}
+
 gboolean GtkPlatform::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* platform = static_cast<GtkPlatform*>(self);
+    const bool pressSeen = platform->keysDown_.erase(event->hardware_keycode) > 0;
     const int code = VirtualKeyOf(event->keyval);
-    if (code != 0) static_cast<GtkPlatform*>(self)->post(EventKind::CanvasKeyUp, code);
+    if (code == 0) return TRUE;
+    Event key{EventKind::CanvasKeyUp, code};
+    key.pressSeen = pressSeen;
+    platform->post(key);
     return TRUE;
+}
+
+gboolean GtkPlatform::onFrame(GtkWidget*, GdkFrameClock* clock, gpointer self) {
+    Event frame{EventKind::FrameTick};
+    frame.timeUs = gdk_frame_clock_get_frame_time(clock);
+    static_cast<GtkPlatform*>(self)->post(frame);
+    return G_SOURCE_CONTINUE;
 }
 
 gboolean GtkPlatform::onShortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer source) {

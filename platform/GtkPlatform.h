@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,16 @@ public:
     Event waitEvent() override;
     void addShortcut(int id, Shortcut key) override;
     void setMenuItemChecked(int id, bool checked) override;
+    void setMenuItemSensitive(int id, bool sensitive) override;
+    bool animationsEnabled() override;
+    int64_t nowUs() override;
+    void startFrameTicks() override;
+    // Also drops the frame ticks that have not been taken yet.
+    void stopFrameTicks() override;
     void setStatusText(const std::string& text) override;
     void showMessage(const std::string& title, const std::string& heading, const std::string& text) override;
     void showAbout(const AboutInfo& about) override;
+    void showShortcuts(const std::vector<KeyGroup>& groups) override;
 
     // Ending a drawing on the canvas queues the repaint of what changed.
     void endDraw(Image* target) override;
@@ -58,6 +66,7 @@ private:
     void show();
     void noteWrite(const Image* target, int x, int y, int width, int height);
     void post(EventKind kind, int id = 0) { events_.push_back(Event{kind, id}); }
+    void post(const Event& event) { events_.push_back(event); }
     GtkWidget* menuItem(const MenuItem& item);
     void present(GtkWidget* dialog);
 
@@ -66,7 +75,9 @@ private:
     static gboolean onDraw(GtkWidget*, cairo_t* context, gpointer self);
     static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean onFrame(GtkWidget*, GdkFrameClock* clock, gpointer self);
     static void onMenuItem(GtkMenuItem*, gpointer source);
     static gboolean onTimer(gpointer source);
     static gboolean onShortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer source);
@@ -78,13 +89,20 @@ private:
     GtkWidget* canvasWidget_ = nullptr;
     GtkWidget* statusBar_ = nullptr;
     GtkAccelGroup* shortcuts_ = nullptr;
-    // The checkable items by identifier, and whether the game is setting one.
+    // The items by identifier, the checkable ones, and whether the game is
+    // setting one.
+    std::map<int, GtkWidget*> items_;
     std::map<int, GtkWidget*> checkItems_;
     bool settingCheck_ = false;
     Image* canvas_ = nullptr;
     int canvasWidth_ = 0;
     int canvasHeight_ = 0;
     bool leftPressed_ = false;
+    int pressX_ = 0;
+    int pressY_ = 0;
+    // The hardware codes of the keys whose press the canvas received.
+    std::set<guint16> keysDown_;
+    guint frameTicks_ = 0;
     // The image last copied whole onto the canvas, where it has been drawn on
     // since, where the canvas has been drawn on since, and what of the
     // canvas awaits repainting.
@@ -103,8 +121,11 @@ private:
 };
 
 // The Windows virtual-key code of a GDK key, 0 for keys the game has no code
-// for; and the GDK key of the code of a letter, digit or function key.
+// for; and the GDK key of the code of a letter, digit, function key, arrow,
+// Backspace, Enter, the space bar or the slash key.
 int VirtualKeyOf(guint keyval);
 guint KeyvalOf(int virtualKey);
+// The GDK key and modifiers of a shortcut; Shift with the slash key is "?".
+void AcceleratorOf(const Shortcut& key, guint* keyval, GdkModifierType* modifiers);
 
 }  // namespace vornexa

@@ -87,13 +87,14 @@ class Game:
                          str(canvas.left + x), str(canvas.top + y), "click", str(button))
 
     def choose_level(self, level):
-        """Game > "a-b" > level, through the menu bar by keyboard (F10 and the arrows)."""
-        group = (level - 1) // 10
-        self.key("F10")
-        self.key(*(["Down"] * (group + 1)))
-        self.key("Right")
-        self.key(*(["Down"] * ((level - 1) % 10)))
-        self.key("Return")
+        """Game > "a-b" > level, through the menu bar by keyboard: F10, then the
+        submenu's mnemonic (1 to 5) and the level's (its last digit)."""
+        self.choose(str((level - 1) // 10 + 1), str(level % 10))
+
+    def choose(self, *mnemonics):
+        """An item of the Game menu by its mnemonics. The menu takes them once
+        the keyboard has selected an item in it."""
+        self.key("F10", "Down", *mnemonics)
 
     def quit_from_menu(self):
         self.key("F10", "Up", "Return")
