@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,22 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+std::string KeyName(const Shortcut& key) {
+    std::string name = std::string(key.control ? "Ctrl+" : "") + (key.shift ? "Shift+" : "");
+    switch (key.key) {
+    case 0x08: return name + "Backspace";
+    case 0x0D: return name + "Enter";
+    case 0x20: return name + "Space";
+    case 0x25: return name + "Left";
+    case 0x26: return name + "Up";
+    case 0x27: return name + "Right";
+    case 0x28: return name + "Down";
+    case 0x70: return name + "F1";
+    case 0xBF: return name + "/";
+    default: return name + static_cast<char>(key.key);
+    }
+}
+
 // A scripted platform: events come from a queue, which the test's steps
 // refill whenever it runs dry; every call the shell makes is logged.
 class FakePlatform : public Platform {
@@ -32,6 +49,10 @@ public:
 
     bool windowOpens = true;
     bool menuBarWorks = true;
+    bool animations = false;
+    int64_t now = 0;
+    std::map<int, bool> sensitive;
+    std::vector<KeyGroup> shortcutsShown;
     std::vector<Menu> menus;
     std::string status;
     std::string message;
@@ -59,8 +80,16 @@ public:
     }
     void removeTimer(int id) override { log_.push_back("removeTimer " + std::to_string(id)); }
     void addShortcut(int id, Shortcut key) override {
-        log_.push_back("addShortcut " + std::to_string(id) + (key.control ? " Ctrl+" : " ") +
-                       static_cast<char>(key.key));
+        log_.push_back("addShortcut " + std::to_string(id) + " " + KeyName(key));
+    }
+    void setMenuItemSensitive(int id, bool on) override { sensitive[id] = on; }
+    bool animationsEnabled() override { return animations; }
+    int64_t nowUs() override { return now; }
+    void startFrameTicks() override { log_.push_back("startFrameTicks"); }
+    void stopFrameTicks() override { log_.push_back("stopFrameTicks"); }
+    void showShortcuts(const std::vector<KeyGroup>& groups) override {
+        log_.push_back("showShortcuts");
+        shortcutsShown = groups;
     }
     void setMenuItemChecked(int id, bool checked) override {
         log_.push_back("setMenuItemChecked " + std::to_string(id) + (checked ? " on" : " off"));
@@ -135,6 +164,13 @@ public:
         drawnBoards.push_back(board);
     }
     void DrawCongratulationFrame() override { log_.push_back("DrawCongratulationFrame"); }
+    void DrawSlideFrame(const BoardModel& board, const Slide& slide, double part) override {
+        std::string entry = "DrawSlideFrame " + std::to_string(slide.blocks.size()) + " " + std::to_string(part);
+        log_.push_back(entry);
+        slides.push_back(slide);
+        drawnBoards.push_back(board);
+    }
+    std::vector<Slide> slides;
 
 private:
     std::vector<std::string>& log_;
@@ -156,7 +192,25 @@ private:
 };
 
 Event Key(int code) { return {EventKind::CanvasKeyUp, code}; }
-const Event kControlZ{EventKind::ShortcutPressed, kUndoShortcut};
+const Event kControlZ{EventKind::ShortcutPressed, kUndoItem};
+Event ShortcutOf(int id) { return {EventKind::ShortcutPressed, id}; }
+// A key the player gave the canvas: its press went there too.
+Event Pressed(int code) {
+    Event key{EventKind::CanvasKeyUp, code};
+    key.pressSeen = true;
+    return key;
+}
+Event ClickAt(int x, int y) {
+    Event click{EventKind::CanvasClick};
+    click.x = x;
+    click.y = y;
+    return click;
+}
+Event Frame(int64_t timeUs) {
+    Event frame{EventKind::FrameTick};
+    frame.timeUs = timeUs;
+    return frame;
+}
 Event Choose(int id) { return {EventKind::MenuChosen, id}; }
 Event Tick(int id = kCongratulationTimer) { return {EventKind::TimerTick, id}; }
 const Event kClick{EventKind::CanvasClick, 0};
@@ -215,7 +269,9 @@ TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose) {
     // waits for a solve.
     EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages", "FillSineTable",
                                  "StartMusic", "DrawScreen 1", "status Level 1 \u00b7 0 moves", "focusCanvas",
-                                 "buildMenuBar", "addShortcut 1 Ctrl+Z", "StopMusic"));
+                                 "buildMenuBar", "addShortcut 64 Ctrl+N", "addShortcut 65 Ctrl+R",
+                                 "addShortcut 66 Ctrl+Z", "addShortcut 67 Ctrl+Shift+Z", "addShortcut 67 Ctrl+Y",
+                                 "addShortcut 70 Ctrl+Shift+/", "StopMusic"));
     EXPECT_EQ(view.canvas, platform.canvas());
     EXPECT_EQ(shell.CurrentLevel(), 1);
     EXPECT_EQ(shell.State(), GameState::Playing);
@@ -258,12 +314,41 @@ TEST_F(GameShellTest, BuildsTheGameAndHelpMenusWithMnemonicsAndShortcuts) {
     ASSERT_EQ(platform.menus.size(), 2u);
     const Menu& game = platform.menus[0];
     EXPECT_EQ(Shown(game.title), "Game");
-    ASSERT_EQ(game.items.size(), 8u);
-    const char* const ranges[] = {"1-10", "11-20", "21-30", "31-40", "41-50"};
+    // Label, identifier, the key shown beside it, whether it starts sensitive.
+    struct Expected {
+        const char* label;
+        int id;
+        const char* key;
+        bool sensitive;
+    };
+    const Expected items[] = {{"New scramble", kNewScrambleItem, "Ctrl+N", true},
+                              {"Restart level", kRestartItem, "Ctrl+R", false},
+                              {"", 0, "", true},
+                              {"Undo", kUndoItem, "Ctrl+Z", false},
+                              {"Redo", kRedoItem, "Ctrl+Shift+Z", false},
+                              {"Hint", kHintItem, "H", true},
+                              {"Solve", kSolveItem, "", true},
+                              {"", 0, "", true},
+                              {"1-10", 0, "", true},
+                              {"11-20", 0, "", true},
+                              {"21-30", 0, "", true},
+                              {"31-40", 0, "", true},
+                              {"41-50", 0, "", true},
+                              {"", 0, "", true},
+                              {"Music", kMusicItem, "M", true},
+                              {"Quit", kQuitItem, "", true}};
+    ASSERT_EQ(game.items.size(), std::size(items));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const MenuItem& item = game.items[i];
+        SCOPED_TRACE(items[i].label);
+        EXPECT_EQ(item.separator, *items[i].label == '\0');
+        EXPECT_EQ(Shown(item.label), items[i].label);
+        EXPECT_EQ(item.id, items[i].id);
+        EXPECT_EQ(item.shownKey.key == 0 ? "" : KeyName(item.shownKey), items[i].key);
+        EXPECT_EQ(item.sensitive, items[i].sensitive);
+    }
     for (int i = 0; i < 5; ++i) {
-        const MenuItem& submenu = game.items[i];
-        EXPECT_EQ(Shown(submenu.label), ranges[i]);
-        EXPECT_EQ(submenu.id, 0);
+        const MenuItem& submenu = game.items[8 + i];
         ASSERT_EQ(submenu.children.size(), 10u);
         for (int j = 1; j <= 10; ++j) {
             EXPECT_EQ(submenu.children[j - 1].id, 10 * i + j);
@@ -271,30 +356,24 @@ TEST_F(GameShellTest, BuildsTheGameAndHelpMenusWithMnemonicsAndShortcuts) {
             EXPECT_TRUE(submenu.children[j - 1].children.empty());
         }
     }
-    EXPECT_TRUE(game.items[5].separator);
-    const MenuItem& music = game.items[6];
-    EXPECT_EQ(Shown(music.label), "Music");
-    EXPECT_EQ(music.id, kMusicItem);
+    const MenuItem& music = game.items[14];
     EXPECT_TRUE(music.checkable);
     EXPECT_TRUE(music.checked);
-    EXPECT_TRUE(music.sensitive);
-    EXPECT_EQ(music.shownKey.key, 'M');
     EXPECT_EQ(music.shortcut.key, 0) << "the canvas takes M itself";
-    const MenuItem& quit = game.items[7];
-    EXPECT_EQ(Shown(quit.label), "Quit");
-    EXPECT_EQ(quit.id, 60);
-    EXPECT_EQ(quit.shortcut.key, 'Q');
-    EXPECT_TRUE(quit.shortcut.control);
+    const MenuItem& quit = game.items[15];
+    EXPECT_EQ(KeyName(quit.shortcut), "Ctrl+Q");
 
     const Menu& help = platform.menus[1];
     EXPECT_EQ(Shown(help.title), "Help");
-    ASSERT_EQ(help.items.size(), 2u);
+    ASSERT_EQ(help.items.size(), 3u);
     EXPECT_EQ(Shown(help.items[0].label), "How to play");
     EXPECT_EQ(help.items[0].id, kHowToPlayItem);
-    EXPECT_EQ(help.items[0].shortcut.key, 0x70);
-    EXPECT_FALSE(help.items[0].shortcut.control);
-    EXPECT_EQ(Shown(help.items[1].label), "About Vornexa");
-    EXPECT_EQ(help.items[1].id, kAboutItem);
+    EXPECT_EQ(KeyName(help.items[0].shortcut), "F1");
+    EXPECT_EQ(Shown(help.items[1].label), "Keyboard shortcuts");
+    EXPECT_EQ(help.items[1].id, kShortcutsItem);
+    EXPECT_EQ(KeyName(help.items[1].shownKey), "Ctrl+Shift+/");
+    EXPECT_EQ(Shown(help.items[2].label), "About Vornexa");
+    EXPECT_EQ(help.items[2].id, kAboutItem);
 
     std::vector<MenuItem> titles;
     for (const Menu& menu : platform.menus) {
@@ -362,7 +441,7 @@ TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel) {
         EXPECT_THAT(std::vector<std::string>(log.end() - 3, log.end()),
                     ElementsAre("addTimer 123 20", "DrawScreen 1 solved",
                                 "status Solved in " + std::to_string(shell.Moves()) +
-                                    " moves \u00b7 click the picture for level 2"));
+                                    " moves \u00b7 click or press Enter for level 2"));
         EXPECT_EQ(view.drawnBoards.back().playBoard, view.drawnBoards.back().targetBoard);
         log.clear();
     });
@@ -387,7 +466,9 @@ TEST_F(GameShellTest, LevelsRunFromFortyNineToFiftyAndRoundToOne) {
     Then({kClick});
     ThenExpect([this] { EXPECT_EQ(shell.CurrentLevel(), 50); });
     ThenSolve();
-    ThenExpect([this] { EXPECT_THAT(platform.status, HasSubstr("click the picture for level 1")); });
+    ThenExpect([this] {
+        EXPECT_THAT(platform.status, HasSubstr("all fifty pictures are done \u00b7 click or press Enter for level 1"));
+    });
     ThenMark();
     Then({kClick});
     ThenExpect([this] {
@@ -478,8 +559,8 @@ TEST_F(GameShellTest, BackspaceAndControlZTakeMovesBackToTheStartAndCount) {
         EXPECT_EQ(shell.Board().playBoard, view.drawnBoards.front().playBoard);
         EXPECT_EQ(shell.Board().gap.x, 0);
         EXPECT_EQ(shell.Board().gap.y, 10);
-        EXPECT_EQ(shell.Moves(), 6);
-        EXPECT_EQ(platform.status, "Level 1 \u00b7 6 moves");
+        EXPECT_EQ(shell.Moves(), 0) << "each undo takes its move off the count";
+        EXPECT_EQ(platform.status, "Level 1 \u00b7 0 moves");
         ASSERT_EQ(view.drawnBoards.size(), 7u);
         EXPECT_EQ(view.drawnBoards[4].playBoard, view.drawnBoards[2].playBoard) << "the third move taken back";
     });
@@ -540,7 +621,7 @@ TEST_F(GameShellTest, HintsPlayAShortestFinishAndCountAsMoves) {
         EXPECT_EQ(shell.Moves(), before + static_cast<int32_t>(fewest));
         const std::string hints = fewest == 1 ? "1 hint" : std::to_string(fewest) + " hints";
         EXPECT_EQ(platform.status, "Solved in " + std::to_string(shell.Moves()) + " moves \u00b7 " + hints +
-                                       " \u00b7 click the picture for level 2");
+                                       " \u00b7 click or press Enter for level 2");
     });
     RunToClose();
 }
@@ -557,13 +638,84 @@ TEST_F(GameShellTest, HintsOneAfterAnotherSolveTheHardestLevel) {
     RunToClose();
 }
 
-TEST_F(GameShellTest, StatusLineCountsMovesUndosAndHints) {
+TEST_F(GameShellTest, TheCountIsTheMovesFromTheStartToTheBoardShown) {
+    // Each step and the count and hints the status line then shows.
+    const std::pair<Event, const char*> steps[] = {
+        {Key(kUp), "1 move"},
+        {Key('H'), "2 moves \u00b7 1 hint"},
+        {Key(kBackspace), "1 move \u00b7 1 hint"},
+        {ShortcutOf(kRedoItem), "2 moves \u00b7 1 hint"},
+        {ShortcutOf(kRedoItem), "2 moves \u00b7 1 hint"},  // nothing left to redo
+        {kControlZ, "1 move \u00b7 1 hint"},
+        {kControlZ, "0 moves \u00b7 1 hint"},
+        {kControlZ, "0 moves \u00b7 1 hint"},  // nothing left to undo
+        {ShortcutOf(kRedoItem), "1 move \u00b7 1 hint"},
+        {Key(kRight), "2 moves \u00b7 1 hint"},  // a new move: the hint's move is gone for good
+        {ShortcutOf(kRedoItem), "2 moves \u00b7 1 hint"},
+        {ShortcutOf(kRestartItem), "0 moves \u00b7 1 hint"},
+        {ShortcutOf(kRedoItem), "1 move \u00b7 1 hint"},
+        {ShortcutOf(kNewScrambleItem), "0 moves"},
+    };
+    for (const auto& [event, status] : steps) {
+        Then({event});
+        ThenExpect([this, status] { EXPECT_EQ(platform.status, std::string("Level 1 \u00b7 ") + status); });
+    }
+    RunToClose();
+}
+
+TEST_F(GameShellTest, RedoReplaysWhatWasTakenBackAndRestartKeepsItAll) {
+    std::vector<BoardModel> boards;
+    ThenExpect([&] { boards.push_back(shell.Board()); });
+    for (int key : {kUp, kRight, kUp}) {
+        Then({Key(key)});
+        ThenExpect([&] { boards.push_back(shell.Board()); });
+    }
+    Then({kControlZ, kControlZ});
+    ThenExpect([&] { EXPECT_EQ(shell.Board().playBoard, boards[1].playBoard); });
+    Then({ShortcutOf(kRedoItem)});
+    ThenExpect([&] { EXPECT_EQ(shell.Board().playBoard, boards[2].playBoard); });
+    Then({ShortcutOf(kRestartItem)});
+    ThenExpect([&] {
+        EXPECT_EQ(shell.Board().playBoard, boards[0].playBoard);
+        EXPECT_EQ(shell.Board().gap.y, 10);
+    });
+    Then({ShortcutOf(kRedoItem), ShortcutOf(kRedoItem), ShortcutOf(kRedoItem), ShortcutOf(kRedoItem)});
+    ThenExpect([&] {
+        EXPECT_EQ(shell.Board().playBoard, boards[3].playBoard);
+        EXPECT_EQ(shell.Moves(), 3);
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, ItemsThatCannotActAreGreyedOut) {
+    struct Sensitivity {
+        bool restart, undo, redo, hint, solve;
+    };
+    const auto expect = [this](const char* when, Sensitivity want) {
+        ThenExpect([this, when, want] {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(platform.sensitive[kRestartItem], want.restart);
+            EXPECT_EQ(platform.sensitive[kUndoItem], want.undo);
+            EXPECT_EQ(platform.sensitive[kRedoItem], want.redo);
+            EXPECT_EQ(platform.sensitive[kHintItem], want.hint);
+            EXPECT_EQ(platform.sensitive[kSolveItem], want.solve);
+        });
+    };
+    expect("at the start", {false, false, false, true, true});
     Then({Key(kUp)});
-    ThenExpect([this] { EXPECT_EQ(platform.status, "Level 1 \u00b7 1 move"); });
-    Then({Key('H')});
-    ThenExpect([this] { EXPECT_EQ(platform.status, "Level 1 \u00b7 2 moves \u00b7 1 hint"); });
-    Then({Key(kBackspace), Key('H')});
-    ThenExpect([this] { EXPECT_EQ(platform.status, "Level 1 \u00b7 4 moves \u00b7 2 hints"); });
+    expect("after a move", {true, true, false, true, true});
+    Then({Key(kBackspace)});
+    expect("after undoing it", {false, false, true, true, true});
+    Then({ShortcutOf(kRedoItem)});
+    expect("after redoing it", {true, true, false, true, true});
+    ThenSolve();
+    expect("solved", {true, false, false, false, false});
+    Then({ShortcutOf(kRestartItem)});
+    expect("restarted after the solve", {false, false, true, true, true});
+    Then({Choose(kSolveItem)});
+    expect("while Solve plays", {true, true, false, true, false});
+    Then({ShortcutOf(kNewScrambleItem)});
+    expect("a new scramble", {false, false, false, true, true});
     RunToClose();
 }
 
@@ -594,7 +746,7 @@ TEST_F(GameShellTest, WithoutAnAudioOutputTheMusicSwitchIsOff) {
         EXPECT_FALSE(shell.MusicOn());
     });
     RunToClose();
-    const MenuItem& item = platform.menus.at(0).items.at(6);
+    const MenuItem& item = platform.menus.at(0).items.at(14);
     EXPECT_EQ(item.id, kMusicItem);
     EXPECT_FALSE(item.sensitive);
     EXPECT_FALSE(item.checked);
@@ -605,7 +757,11 @@ TEST_F(GameShellTest, HelpItemsShowHowToPlayAndAboutInEitherState) {
     Then({Choose(kHowToPlayItem)});
     ThenExpect([this] {
         EXPECT_THAT(log, ElementsAre("showMessage How to play"));
-        for (const char* key : {"Arrow keys", "Backspace", "Ctrl+Z", "H:", "M:", "F1", "Ctrl+Q", "click the picture"}) {
+        // The first lines say which way the arrows move, the mouse rule and the way on.
+        EXPECT_EQ(platform.message.find("An arrow key moves the gap: the block beside it slides in"),
+                  platform.message.find('\n') + 1);
+        for (const char* key : {"A click on a block in the gap's row or column", "click the picture or press Enter",
+                                "Backspace", "Ctrl+Z", "Ctrl+Y", "H:", "M:", "F1", "Ctrl+?", "Ctrl+Q"}) {
             EXPECT_THAT(platform.message, HasSubstr(key));
         }
     });
@@ -624,16 +780,230 @@ TEST_F(GameShellTest, HelpItemsShowHowToPlayAndAboutInEitherState) {
             EXPECT_THAT(names, ElementsAre("The Vornexa developers")) << what;
         }
         EXPECT_THAT(groups, ElementsAre("Authors", "Pictures", "Song \u201cGapwalker\u201d", "Font"));
+        EXPECT_THAT(about.licence, HasSubstr("MIT License"));
+        EXPECT_THAT(about.licence, HasSubstr("Permission is hereby granted, free of charge"));
     });
     RunToClose();
 }
 
 TEST_F(GameShellTest, KeyReleasesAfterTheMenuShortcutsChangeNothing) {
     // F1, Ctrl+Q and Ctrl+Z act as the keys go down; their release then
-    // reaches the canvas as well.
+    // reaches the canvas as well, without its press, also while solved.
     ThenMark();
     Then({Key(0x70), Key('Q'), Key('Z'), Key(0x11)});
     ThenExpect([this] { EXPECT_THAT(log, ElementsAre()); });
+    ThenSolve();
+    ThenMark();
+    Then({Key('N'), Key(0x0D), Key(0x20), Key('R'), Key('Y')});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre());
+        EXPECT_EQ(shell.State(), GameState::Solved);
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, EnterSpaceAndNGoOnAfterASolveAsTheClickDoes) {
+    for (int key : {0x0D, 0x20, int{'N'}}) {
+        ThenSolve();
+        ThenMark();
+        Then({Pressed(key)});
+        ThenExpect([this] {
+            EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen " + std::to_string(shell.CurrentLevel()),
+                                         "status Level " + std::to_string(shell.CurrentLevel()) + " \u00b7 0 moves"));
+        });
+    }
+    ThenExpect([this] { EXPECT_EQ(shell.CurrentLevel(), 4); });
+    // While playing they do nothing.
+    ThenMark();
+    Then({Pressed(0x0D), Pressed(0x20), Pressed('N')});
+    ThenExpect([this] { EXPECT_THAT(log, ElementsAre()); });
+    RunToClose();
+}
+
+Direction Opposite(Direction direction) {
+    switch (direction) {
+    case Direction::Up: return Direction::Down;
+    case Direction::Down: return Direction::Up;
+    case Direction::Left: return Direction::Right;
+    case Direction::Right: return Direction::Left;
+    }
+    return direction;
+}
+
+// The board after the moves of the gap from the start of level 1's first
+// scramble as the shell made it.
+BoardModel After(BoardModel board, const std::vector<std::pair<Direction, int>>& moves) {
+    for (const auto& [direction, count] : moves) {
+        for (int i = 0; i < count; ++i) EXPECT_TRUE(board.MoveGap(direction));
+    }
+    return board;
+}
+
+TEST_F(GameShellTest, AClickSlidesTheBlocksBetweenItAndTheGapOneMoveEach) {
+    // The gap starts at block (0, 5), the bottom-left; blocks are 32 pixels
+    // from (80, 96).
+    struct Case {
+        const char* what;
+        int x, y;
+        std::vector<std::pair<Direction, int>> moves;
+    };
+    const Case cases[] = {
+        {"three blocks up the column", 80 + 5, 96 + 32 * 2 + 5, {{Direction::Up, 3}}},
+        {"the top of the column", 80 + 31, 96, {{Direction::Up, 5}}},
+        {"the right end of the row", 80 + 191, 96 + 191, {{Direction::Right, 5}}},
+        {"the next block of the row", 80 + 32, 96 + 170, {{Direction::Right, 1}}},
+        {"the gap itself", 80 + 10, 96 + 170, {}},
+        {"a block off the gap's lines", 80 + 40, 96 + 40, {}},
+        {"the target board", 384 + 10, 96 + 170, {}},
+        {"the held block", 312 + 4, 256 + 4, {}},
+        {"left of the board", 79, 96 + 170, {}},
+        {"below the board", 80 + 10, 96 + 192, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> clickLog;
+        FakePlatform clickPlatform(clickLog);
+        FakeView clickView(clickLog);
+        FakeMusic clickMusic(clickLog);
+        GameShell clickShell(clickPlatform, clickView, clickMusic, random);
+        BoardModel expected;
+        clickPlatform.steps.push_back([&] {
+            expected = After(clickShell.Board(), c.moves);
+            clickPlatform.events.push_back(ClickAt(c.x, c.y));
+        });
+        clickPlatform.steps.push_back([&] {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(clickShell.Board().playBoard, expected.playBoard);
+            const int count = c.moves.empty() ? 0 : c.moves.front().second;
+            EXPECT_EQ(clickShell.Moves(), count);
+            EXPECT_EQ(clickView.drawnBoards.size(), count == 0 ? 1u : 2u) << "one screen for the whole click";
+            // Undo takes back one block at a time, the farthest first.
+            clickPlatform.events.push_back(kControlZ);
+        });
+        clickPlatform.steps.push_back([&] {
+            SCOPED_TRACE(c.what);
+            if (c.moves.empty()) return;
+            const auto [direction, count] = c.moves.front();
+            EXPECT_EQ(clickShell.Board().playBoard, After(expected, {{Opposite(direction), 1}}).playBoard);
+            EXPECT_EQ(clickShell.Moves(), count - 1);
+        });
+        clickPlatform.steps.push_back([&] { clickPlatform.events.push_back(kClose); });
+        clickShell.Run();
+    }
+}
+
+TEST_F(GameShellTest, MovesSlideOnTheFrameClockAndStopTickingAtTheEnd) {
+    platform.animations = true;
+    ThenMark();
+    Then([this] {
+        platform.now = 1000000;
+        platform.events = {Key(kUp), Frame(1000000), Frame(1050000)};
+    });
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("DrawScreen 1", "status Level 1 \u00b7 1 move", "startFrameTicks",
+                                     "DrawSlideFrame 1 0.000000", "DrawSlideFrame 1 0.000000",
+                                     "DrawSlideFrame 1 0.875000"));
+        const Slide& slide = view.slides.back();
+        EXPECT_EQ(slide.blocks.front().x, 0);
+        EXPECT_EQ(slide.blocks.front().y, 10) << "the block slid down into the gap's old place";
+        EXPECT_EQ(slide.dx, 0);
+        EXPECT_EQ(slide.dy, 2);
+        log.clear();
+    });
+    // The end draws the composed screen itself, and nothing ticks after it.
+    Then({Frame(1100000), Frame(1116000), Tick(), Tick(kSolveTimer)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("stopFrameTicks", "DrawSlideFrame 0 1.000000"));
+        log.clear();
+    });
+    // A move during a slide ends it at once and slides on its own clock; a
+    // click slides its whole line together.
+    Then([this] {
+        platform.now = 2000000;
+        platform.events = {Key(kRight), Frame(2060000)};
+    });
+    Then([this] {
+        platform.now = 2070000;
+        platform.events = {ClickAt(80 + 32 + 5, 96 + 5), Frame(2080000)};
+    });
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("DrawScreen 1", "status Level 1 \u00b7 2 moves", "startFrameTicks",
+                                     "DrawSlideFrame 1 0.000000", "DrawSlideFrame 1 0.936000", "DrawScreen 1",
+                                     "status Level 1 \u00b7 6 moves", "DrawSlideFrame 4 0.000000",
+                                     "DrawSlideFrame 4 0.271000"));
+        EXPECT_EQ(view.slides.back().dy, 2);
+        log.clear();
+    });
+    // Loading a level ends a slide without drawing it.
+    Then({Choose(9)});
+    ThenExpect([this] { EXPECT_THAT(log, ElementsAre("stopFrameTicks", "DrawScreen 9", "status Level 9 \u00b7 0 moves")); });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, WithAnimationsOffMovesShowAtOnce) {
+    ThenMark();
+    Then({Key(kUp), ClickAt(80 + 5, 96 + 5), Frame(5)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("DrawScreen 1", "status Level 1 \u00b7 1 move", "DrawScreen 1",
+                                     "status Level 1 \u00b7 5 moves"));
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, SolvePlaysTheHintsToTheEndAndAnyKeyOrClickStopsIt) {
+    ThenMark();
+    Then({Choose(kSolveItem), Tick(kSolveTimer)});
+    ThenExpect([this] {
+        EXPECT_TRUE(shell.Solving());
+        EXPECT_EQ(log.front(), "addTimer 124 166");
+        EXPECT_EQ(shell.Moves(), 2) << "one move at once, one a tick";
+        EXPECT_EQ(shell.Hints(), 2);
+        log.clear();
+    });
+    // A key whose press went elsewhere (the menu's Return) does not stop it.
+    Then({Key(0x0D), Pressed(kUp)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("removeTimer 124")) << "the key only stops it";
+        EXPECT_FALSE(shell.Solving());
+    });
+    Then({Choose(kSolveItem), ClickAt(80 + 5, 96 + 5)});
+    ThenExpect([this] {
+        EXPECT_FALSE(shell.Solving());
+        EXPECT_EQ(shell.Moves(), 3);
+    });
+    Then({Choose(kSolveItem)});
+    for (int i = 0; i < 200; ++i) Then({Tick(kSolveTimer)});
+    ThenExpect([this] {
+        EXPECT_EQ(shell.State(), GameState::Solved);
+        EXPECT_FALSE(shell.Solving());
+        EXPECT_THAT(log, Contains("removeTimer 124"));
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, SolveFinishesTheHardestLevel) {
+    Then({Choose(50), Choose(kSolveItem)});
+    for (int i = 0; i < 400; ++i) Then({Tick(kSolveTimer)});
+    ThenExpect([this] {
+        EXPECT_EQ(shell.State(), GameState::Solved);
+        EXPECT_EQ(shell.Hints(), shell.Moves());
+    });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, TheShortcutsWindowListsEveryKey) {
+    Then({ShortcutOf(kShortcutsItem)});
+    ThenExpect([this] {
+        std::vector<std::string> keys;
+        for (const KeyGroup& group : platform.shortcutsShown) {
+            for (const KeyHelp& line : group.lines) {
+                EXPECT_FALSE(line.what.empty());
+                for (const Shortcut& key : line.keys) keys.push_back(KeyName(key));
+            }
+        }
+        EXPECT_THAT(keys, ::testing::UnorderedElementsAre("Left", "Up", "Right", "Down", "Backspace", "Ctrl+Z",
+                                                          "Ctrl+Shift+Z", "Ctrl+Y", "H", "Enter", "Space", "N",
+                                                          "Ctrl+N", "Ctrl+R", "M", "F1", "Ctrl+Shift+/", "Ctrl+Q"));
+    });
     RunToClose();
 }
 

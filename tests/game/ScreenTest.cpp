@@ -186,6 +186,36 @@ TEST_F(ScreenTest, CongratulationFramesWobbleOverTheLastScreen) {
     EXPECT_GT(orangePixels, 100);
 }
 
+TEST_F(ScreenTest, SlideFramesShowTheBlocksOnTheirWayAndEndOnTheComposedScreen) {
+    // The gap at (4, 10) takes the two blocks above it: they slide down.
+    BoardModel before = board;
+    BoardModel after = board;
+    ASSERT_TRUE(after.MoveGap(Direction::Up));
+    ASSERT_TRUE(after.MoveGap(Direction::Up));
+    const Slide slide{{Gap{4, 8}, Gap{4, 10}}, 0, 2};
+    screen.DrawScreen(after, 3);
+    Picture composed = boardsPicture(after);
+    composed.text(sheet, "LEVEL:03", kCaptionY);
+    Picture start = boardsPicture(before);
+    start.text(sheet, "LEVEL:03", kCaptionY);
+
+    screen.DrawSlideFrame(after, slide, 0.0);
+    EXPECT_TRUE(matches(canvas, start)) << "at first the blocks stand where they were";
+    screen.DrawSlideFrame(after, slide, 1.0);
+    EXPECT_TRUE(matches(canvas, composed));
+    EXPECT_TRUE(matches(screen.BackBuffer(), composed));
+
+    // Half way the column of cells from the gap's new place down has moved
+    // 16 pixels: black above, then the blocks' cells.
+    screen.DrawSlideFrame(after, slide, 0.5);
+    Picture half = composed;
+    half.fill(80 + 16 * 4, 96 + 16 * 6, 32, 96, kBlack);
+    for (int y = 8; y < 12; ++y) {
+        for (int x = 4; x < 6; ++x) half.fill(80 + 16 * x, 96 + 16 * y - 16, 16, 16, ColourOfCode(after.playBoard[x][y]));
+    }
+    EXPECT_TRUE(matches(canvas, half));
+}
+
 TEST_F(ScreenTest, NextSolvedLevelContinuesTheWobble) {
     Screen fresh(drawing);
     Image* freshCanvas = drawing.createImage(kScreenWidth, kScreenHeight);
