@@ -19,14 +19,10 @@ void BackgroundMusic::StartMusic() {
 }
 
 void BackgroundMusic::SetPlaying(bool playing) {
-    // A single flag of the music object, safe to set while the audio
-    // thread plays it; without an output there is nothing to switch.
+    // The device itself pauses, so the game is idle while the music is off;
+    // without an output there is nothing to switch.
     if (!hasOutput_) return;
-    if (playing) {
-        ymMusicPlay(musicHandle_);
-    } else {
-        ymMusicPause(musicHandle_);
-    }
+    ymMusicSoundServerPause(musicHandle_, playing ? 0 : 1);
 }
 
 void BackgroundMusic::StopMusic() {

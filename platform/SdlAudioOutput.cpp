@@ -24,6 +24,8 @@ namespace vornexa {
 
 struct AudioOutput {
     SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec spec{};  // as asked for, to open the device again after a pause
+    bool paused = false;
     AudioCallback callback = nullptr;
     void* instance = nullptr;
     std::mutex lock;  // guards everything below
@@ -119,6 +121,14 @@ bool initSdlAudio() {
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
+bool openDevice(AudioOutput* output) {
+    SDL_AudioSpec obtained{};
+    output->device = SDL_OpenAudioDevice(nullptr, 0, &output->spec, &obtained, 0);
+    if (!output->device) return false;
+    SDL_PauseAudioDevice(output->device, 0);
+    return true;
+}
+
 bool acceptedFormat(const AudioFormat& format) {
     return format.formatTag == AudioFormatPcm && format.bitsPerSample == 16 && format.channels >= 1 &&
            format.channels <= 8 && format.blockAlign == format.channels * 2 && format.samplesPerSecond >= 1000 &&
@@ -149,14 +159,12 @@ int32_t audioOutputOpen(AudioOutput** result, const AudioFormat& format, AudioCa
     wanted.userdata = output;
     // No changes allowed: SDL converts for the device when it differs, and
     // the callback always sees the format asked for.
-    SDL_AudioSpec obtained{};
-    output->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (!output->device) {
+    output->spec = wanted;
+    if (!openDevice(output)) {
         delete output;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return AudioNoDevice;
     }
-    SDL_PauseAudioDevice(output->device, 0);
     *result = output;
     notify(output, AudioOutputOpened);
     return AudioOk;
@@ -220,6 +228,28 @@ int32_t audioOutputReset(AudioOutput* output) {
     }
     output->tail = nullptr;
     output->headPlayed = 0;
+    return AudioOk;
+}
+
+int32_t audioOutputPause(AudioOutput* output) {
+    if (!output) return AudioInvalidHandle;
+    if (output->paused || !output->device) return AudioOk;
+    endAudioThread(output);
+    std::lock_guard<std::mutex> guard(output->lock);
+    output->stopping = false;
+    output->paused = true;
+    return AudioOk;
+}
+
+int32_t audioOutputRestart(AudioOutput* output) {
+    if (!output) return AudioInvalidHandle;
+    {
+        std::lock_guard<std::mutex> guard(output->lock);
+        if (!output->paused) return AudioOk;
+        if (output->halted) return AudioError;
+    }
+    if (!openDevice(output)) return AudioNoDevice;
+    output->paused = false;
     return AudioOk;
 }
 

@@ -42,6 +42,10 @@ YmBool ymMusicSoundServerStart(YmMusic* music) {
 }
 void ymMusicPlay(YmMusic* music) { Record("play", music); }
 void ymMusicPause(YmMusic* music) { Record("pause", music); }
+YmBool ymMusicSoundServerPause(YmMusic* music, YmBool paused) {
+    Record(paused ? "pause server" : "resume server", music);
+    return 1;
+}
 YmS32 ymMusicSoundServerStop(YmMusic* music) {
     Record("stop server", music);
     return 1;
@@ -78,7 +82,7 @@ TEST_F(BackgroundMusicTest, StaysSilentWithoutAnAudioOutputAndStillShutsDown) {
     EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "stop server", "destroy"));
 }
 
-TEST_F(BackgroundMusicTest, SwitchingOffPausesTheSongAndOnPlaysItAgain) {
+TEST_F(BackgroundMusicTest, SwitchingOffPausesTheDeviceAndOnResumesIt) {
     serverStarts = 1;
     vornexa::BackgroundMusic music;
     music.StartMusic();
@@ -87,8 +91,8 @@ TEST_F(BackgroundMusicTest, SwitchingOffPausesTheSongAndOnPlaysItAgain) {
     music.SetPlaying(true);
     music.StopMusic();
     EXPECT_FALSE(music.HasOutput());
-    EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "play", "pause", "play",
-                                   "stop server", "destroy"));
+    EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "play", "pause server",
+                                   "resume server", "stop server", "destroy"));
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ ymMusicGetPos
 ymMusicSeek
 ymMusicSoundServerStart
 ymMusicSoundServerStop
+ymMusicSoundServerPause
 ymMusicGetVersion
 ymMusicGetSongDetails
 ymMusicSetVoiceMask
