@@ -110,6 +110,32 @@ def expected_screen(font, level, target, board, held):
     return bytes(pixels)
 
 
+def slide_frame(screen, board, blocks, step, offset):
+    """A designed screen (bytes from expected_screen) with the blocks at the
+    given top-left cells of the board drawn offset pixels short of their
+    places, back along step (dx, dy) in cells, as a slide shows them."""
+    width = 640
+    pixels = bytearray(screen)
+    dx, dy = step
+    sx = -offset if dx > 0 else offset if dx < 0 else 0
+    sy = -offset if dy > 0 else offset if dy < 0 else 0
+
+    def square(left, top, size, colour):
+        row = bytes(colour) * size
+        for j in range(size):
+            start = 3 * ((top + j) * width + left)
+            pixels[start:start + 3 * size] = row
+
+    for bx, by in blocks:
+        square(PLAY_ORIGIN[0] + CELL * bx, PLAY_ORIGIN[1] + CELL * by, 2 * CELL, (0, 0, 0))
+    for bx, by in blocks:
+        for ox in range(2):
+            for oy in range(2):
+                square(PLAY_ORIGIN[0] + CELL * (bx + ox) + sx, PLAY_ORIGIN[1] + CELL * (by + oy) + sy, CELL,
+                       colour_of_code(board[bx + ox][by + oy]))
+    return bytes(pixels)
+
+
 def cells_of(hex_board):
     """144 hex digits, row by row, as board[x][y]."""
     return [[int(hex_board[y * 12 + x], 16) for y in range(12)] for x in range(12)]
