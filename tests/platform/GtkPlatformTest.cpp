@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,11 +207,20 @@ GList* Entries(GtkWidget* shell) { return gtk_container_get_children(GTK_CONTAIN
 
 GtkWidget* SubmenuOf(gpointer item) { return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)); }
 
-// "Music", the seventh entry of the first menu.
+// An entry of the first menu: "Music" is the fifteenth.
+GtkWidget* GameEntry(GtkWidget* menuBar, guint index) {
+    GList* titles = Entries(menuBar);
+    GList* entries = Entries(SubmenuOf(titles->data));
+    GtkWidget* entry = GTK_WIDGET(g_list_nth_data(entries, index));
+    g_list_free(entries);
+    g_list_free(titles);
+    return entry;
+}
+
 GtkWidget* MusicItemOf(GtkWidget* menuBar) {
     GList* titles = Entries(menuBar);
     GList* entries = Entries(SubmenuOf(titles->data));
-    GtkWidget* music = GTK_WIDGET(g_list_nth_data(entries, 6));
+    GtkWidget* music = GTK_WIDGET(g_list_nth_data(entries, 14));
     g_list_free(entries);
     g_list_free(titles);
     return music;
@@ -226,12 +236,12 @@ TEST_F(GtkPlatformTest, MenuItemsShowTheirMnemonicsAndReportTheirIdentifiers) {
     EXPECT_TRUE(gtk_menu_item_get_use_underline(game));
     EXPECT_STREQ(gtk_menu_item_get_label(help), "_Help");
     GList* entries = Entries(SubmenuOf(game));
-    ASSERT_EQ(g_list_length(entries), 8u);
-    GtkMenuItem* range = GTK_MENU_ITEM(g_list_nth_data(entries, 3));
+    ASSERT_EQ(g_list_length(entries), 16u);
+    GtkMenuItem* range = GTK_MENU_ITEM(g_list_nth_data(entries, 11));
     EXPECT_STREQ(gtk_menu_item_get_label(range), "31-_40");
-    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(entries, 5)));
-    EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(g_list_nth_data(entries, 6)));
-    GtkMenuItem* quit = GTK_MENU_ITEM(g_list_nth_data(entries, 7));
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(entries, 13)));
+    EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(g_list_nth_data(entries, 14)));
+    GtkMenuItem* quit = GTK_MENU_ITEM(g_list_nth_data(entries, 15));
     EXPECT_STREQ(gtk_menu_item_get_label(quit), "_Quit");
     g_list_free(entries);
     GList* levels = Entries(gtk_menu_item_get_submenu(range));
@@ -240,8 +250,8 @@ TEST_F(GtkPlatformTest, MenuItemsShowTheirMnemonicsAndReportTheirIdentifiers) {
     g_list_free(levels);
     EXPECT_STREQ(gtk_menu_item_get_label(level31), "3_1");
     GList* helpEntries = Entries(SubmenuOf(help));
-    ASSERT_EQ(g_list_length(helpEntries), 2u);
-    GtkMenuItem* about = GTK_MENU_ITEM(g_list_nth_data(helpEntries, 1));
+    ASSERT_EQ(g_list_length(helpEntries), 3u);
+    GtkMenuItem* about = GTK_MENU_ITEM(g_list_nth_data(helpEntries, 2));
     g_list_free(helpEntries);
 
     gtk_menu_item_activate(level31);
@@ -359,7 +369,8 @@ TEST_F(GtkPlatformTest, DialogsStandModalOverTheWindowUntilAnswered) {
                                  "1.0.0",
                                  "A puzzle",
                                  "Copyright (c) 2026 The Vornexa developers",
-                                 {{"Authors", {"The Vornexa developers"}}, {"Font", {"The Vornexa developers"}}}});
+                                 {{"Authors", {"The Vornexa developers"}}, {"Font", {"The Vornexa developers"}}},
+                                 "MIT License\n\nPermission is hereby granted"});
     GtkWindow* about = DialogOver(window);
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(GTK_IS_ABOUT_DIALOG(about));
@@ -367,7 +378,8 @@ TEST_F(GtkPlatformTest, DialogsStandModalOverTheWindowUntilAnswered) {
     EXPECT_STREQ(gtk_about_dialog_get_program_name(info), "Vornexa");
     EXPECT_STREQ(gtk_about_dialog_get_version(info), "1.0.0");
     EXPECT_STREQ(gtk_about_dialog_get_copyright(info), "Copyright (c) 2026 The Vornexa developers");
-    EXPECT_EQ(gtk_about_dialog_get_license_type(info), GTK_LICENSE_MIT_X11);
+    // The licence's own text, not a sentence around its name.
+    EXPECT_STREQ(gtk_about_dialog_get_license(info), "MIT License\n\nPermission is hereby granted");
     GdkPixbuf* logo = gtk_about_dialog_get_logo(info);
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(gdk_pixbuf_get_width(logo), 128) << "the largest icon up to 128 pixels";
@@ -379,6 +391,88 @@ TEST_F(GtkPlatformTest, DialogsStandModalOverTheWindowUntilAnswered) {
     gtk_dialog_response(GTK_DIALOG(about), GTK_RESPONSE_DELETE_EVENT);
     Pump(50);
     EXPECT_EQ(DialogOver(window), nullptr);
+}
+
+TEST_F(GtkPlatformTest, TheShortcutsWindowListsTheKeysByGroup) {
+    platform.showShortcuts({{"Playing", {{{Shortcut{0x25}, Shortcut{0x26}}, "Move"}, {{Shortcut{'Z', true, true}}, "Redo"}}},
+                            {"Help", {{{Shortcut{0xBF, true, true}}, "Every key"}}}});
+    GtkWindow* shown = DialogOver(window);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(GTK_IS_SHORTCUTS_WINDOW(shown));
+    EXPECT_EQ(gtk_window_get_transient_for(shown), window);
+    std::vector<std::string> accelerators;
+    std::vector<GtkWidget*> open{GTK_WIDGET(shown)};
+    while (!open.empty()) {
+        GtkWidget* widget = open.back();
+        open.pop_back();
+        if (GTK_IS_SHORTCUTS_SHORTCUT(widget)) {
+            gchar* accelerator = nullptr;
+            gchar* title = nullptr;
+            g_object_get(widget, "accelerator", &accelerator, "title", &title, nullptr);
+            accelerators.push_back(std::string(title) + ": " + accelerator);
+            g_free(accelerator);
+            g_free(title);
+        } else if (GTK_IS_CONTAINER(widget)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+            for (GList* at = children; at != nullptr; at = at->next) open.push_back(GTK_WIDGET(at->data));
+            g_list_free(children);
+        }
+    }
+    std::sort(accelerators.begin(), accelerators.end());
+    EXPECT_EQ(accelerators,
+              (std::vector<std::string>{"Every key: <Primary>question", "Move: Left Up", "Redo: <Primary><Shift>z"}));
+    gtk_widget_destroy(GTK_WIDGET(shown));
+}
+
+TEST_F(GtkPlatformTest, ItemsGreyOutAndBackAsTheGameSetsThem) {
+    GtkWidget* undo = GameEntry(menuBar, 3);
+    ASSERT_TRUE(GTK_IS_MENU_ITEM(undo));
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(undo)), "_Undo");
+    EXPECT_FALSE(gtk_widget_is_sensitive(undo));
+    platform.setMenuItemSensitive(kUndoItem, true);
+    EXPECT_TRUE(gtk_widget_is_sensitive(undo));
+    platform.setMenuItemSensitive(kUndoItem, false);
+    EXPECT_FALSE(gtk_widget_is_sensitive(undo));
+    platform.setMenuItemSensitive(12345, true);  // no such item: nothing happens
+}
+
+TEST_F(GtkPlatformTest, ClicksTellWherePressedAndReleasesWhetherTheCanvasHadThePress) {
+    PointAt(117, 205);
+    Xdotool("click 1");
+    platform.addShortcut(7, Shortcut{'N', true});
+    Pump(50);
+    // N pressed on the canvas, then Ctrl+N, whose press the shortcut takes.
+    Xdotool("key n key ctrl+n");
+    const std::vector<Event> events = UntilEscape();
+    ASSERT_EQ(events.size(), 5u) << Describe(events);
+    EXPECT_EQ(events[0].kind, EventKind::CanvasClick);
+    EXPECT_EQ(events[0].x, 117);
+    EXPECT_EQ(events[0].y, 205);
+    EXPECT_EQ(events[1].id, 'N');
+    EXPECT_TRUE(events[1].pressSeen);
+    EXPECT_EQ(events[2].kind, EventKind::ShortcutPressed);
+    EXPECT_EQ(events[3].id, 0x11);
+    EXPECT_EQ(events[4].id, 'N');
+    EXPECT_FALSE(events[4].pressSeen);
+}
+
+TEST_F(GtkPlatformTest, FrameTicksComeWithTheFrameTimeUntilStopped) {
+    const int64_t before = platform.nowUs();
+    platform.startFrameTicks();
+    platform.startFrameTicks();  // once on is on
+    std::vector<int64_t> times;
+    while (times.size() < 6) {
+        const Event event = Next();
+        ASSERT_EQ(event.kind, EventKind::FrameTick);
+        times.push_back(event.timeUs);
+    }
+    platform.stopFrameTicks();
+    EXPECT_GE(times.front(), before - 20000);
+    EXPECT_LE(times.back(), platform.nowUs() + 20000);
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
+    const Event after = Next();
+    EXPECT_EQ(after.kind, EventKind::TimerTick) << "only the watchdog once stopped";
+    EXPECT_EQ(after.id, kWatchdog);
 }
 
 TEST_F(GtkPlatformTest, CloseRequestLeavesTheWindowInPlace) {
