@@ -328,6 +328,144 @@ class Scenarios(unittest.TestCase):
         first_difference = next((i for i in range(0, len(played), 2) if played[i:i + 2] != song[i:i + 2]), None)
         self.assertIsNone(first_difference, "the song goes on from the very sample where it paused")
 
+    def block_pixel(self, block, offset=(0, 0)):
+        """Canvas coordinates of a point inside a block of the play board."""
+        return PLAY_ORIGIN[0] + 16 * block[0] + 10 + offset[0], PLAY_ORIGIN[1] + 16 * block[1] + 10 + offset[1]
+
+    def test_a_click_moves_the_blocks_between_it_and_the_gap(self):
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        start = game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, board, held) and c,
+                                 "the designed screen").rgb()
+        # Off the gap's lines, on the target board, on the held block, on
+        # the gap itself: nothing changes.
+        for x, y in (self.block_pixel((gap[0] + 2, gap[1] - 2)), (400, 200), (320, 260), self.block_pixel(gap)):
+            game.click(x, y)
+        time.sleep(0.3)
+        self.assertTrue(game.shot().rgb() == start, "clicks away from the gap's lines changed the screen")
+        # Three blocks up the gap's column: three moves, as three presses of Up.
+        three = board
+        moved_gap = gap
+        for _ in range(3):
+            three, moved_gap = move_gap(three, moved_gap, "Up")
+        game.click(*self.block_pixel((gap[0], gap[1] - 6)))
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, three, held),
+                         "the designed screen of three moves up")
+        # An undo takes back one block, the last to move.
+        two, _ = move_gap(three, moved_gap, "Down")
+        game.key("ctrl+z")
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, two, held), "one block taken back")
+        # The same three moves by the arrow keys give the same screen.
+        game.key("Up")
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, three, held), "the third move again")
+        self.quit(game)
+
+    def test_a_slide_shows_the_block_between_its_places(self):
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        game.wait_screen(lambda c: c.shows_play(board, exact=True), "level 13")
+        caught = None
+        for name in ["Up", "Down"] * 4:
+            before = board
+            board, new_gap = move_gap(board, gap, name)
+            designed = expected_screen(FONT, 13, target, board, held)
+            # The block that moved stands where the gap was; it came from the new gap.
+            step = (gap[0] - new_gap[0], gap[1] - new_gap[1])
+            frames = {slide_frame(designed, board, [gap], step, offset): offset for offset in range(1, 32)}
+            game.key(name)
+            end = time.monotonic() + 0.5
+            while caught is None and time.monotonic() < end:
+                canvas = game.shot()
+                caught = frames.get(canvas.rgb())
+                if caught is not None:
+                    canvas.screenshot.save_png(os.path.join(self.artifacts, "mid-slide.png"))
+            gap = new_gap
+            game.wait_screen(lambda c: c.rgb() == designed, f"the designed screen after {name}")
+            if caught is not None:
+                break
+            self.assertNotEqual(before, board)
+        self.assertIsNotNone(caught, "no screenshot showed a block between its two places")
+        print(f"slide: caught {caught} pixels short of the block's place", file=sys.stderr)
+        self.quit(game)
+
+    def test_no_slide_with_animations_off(self):
+        config = os.path.join(self.artifacts, "config")
+        os.makedirs(os.path.join(config, "gtk-3.0"), exist_ok=True)
+        with open(os.path.join(config, "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-enable-animations=false\n")
+        game = self.start(extra_env={"XDG_CONFIG_HOME": config})
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        before = game.wait_screen(lambda c: c.shows_play(board, exact=True) and c, "level 13").rgb()
+        board, gap = move_gap(board, gap, "Up")
+        designed = expected_screen(FONT, 13, target, board, held)
+        game.key("Up")
+        # Every screen from the key on is either the one before or the one after.
+        end = time.monotonic() + 0.4
+        while time.monotonic() < end:
+            shown = game.shot().rgb()
+            self.assertIn(shown, (before, designed), "a screen between the two")
+        self.assertEqual(game.shot().rgb(), designed)
+        self.quit(game)
+
+    def test_enter_after_a_solve_loads_the_next_level(self):
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 2, 1)
+        moves = TOOLS.solve(2, board, held)
+        game.key(*moves)
+        game.wait_screen(lambda c: wobble_phase(c) is not None, "CONGRATS! wobbling")
+        next_target, next_board, _, next_held = TOOLS.predict(3, 2)
+        game.key("Return")
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 3, next_target, next_board, next_held),
+                         "level 3 after Enter")
+        self.quit(game)
+
+    def test_new_scramble_restart_and_redo(self):
+        game = self.start()
+        target, first, gap, held = self.load_via_menu(game, 13, 1)
+        # Ctrl+N scrambles the same level afresh: the next load of the seed.
+        _, board, gap, held = TOOLS.predict(13, 2)
+        game.key("ctrl+n")
+        start = expected_screen(FONT, 13, target, board, held)
+        game.wait_screen(lambda c: c.rgb() == start, "level 13 scrambled afresh")
+        boards = [board]
+        for name in ("Up", "Right", "Up"):
+            board, gap = move_gap(board, gap, name)
+            boards.append(board)
+        game.key("Up", "Right", "Up")
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, boards[3], held), "three moves")
+        game.key("ctrl+r")
+        game.wait_screen(lambda c: c.rgb() == start, "the start of the scramble after Ctrl+R")
+        game.key("ctrl+shift+z", "ctrl+y")
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, boards[2], held), "two moves redone")
+        game.key("BackSpace")
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, boards[1], held), "one taken back")
+        self.quit(game)
+
+    def solve_by_menu(self, game, target):
+        game.choose("s")
+        canvas, phase = game.wait_screen(lambda c: (p := wobble_phase(c)) is not None and (c, p),
+                                         "CONGRATS! wobbling after Solve", timeout=120)
+        self.assertTrue(uncovered_cells_show(canvas, phase, target), "the completed picture under the text")
+
+    def test_solve_finishes_level_one_and_level_fifty(self):
+        game = self.start()
+        self.solve_by_menu(game, TOOLS.target(1))
+        target, _, _, _ = self.load_via_menu(game, 50, 1)
+        self.solve_by_menu(game, target)
+        self.quit(game)
+
+    def test_a_key_stops_solve(self):
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 50, 1)
+        game.choose("s")
+        game.wait_screen(lambda c: not c.shows_play(board), "Solve's first moves")
+        game.key("space")
+        time.sleep(0.3)
+        stopped = game.shot().rgb()
+        time.sleep(0.6)
+        self.assertTrue(game.shot().rgb() == stopped, "moves went on after the key")
+        self.quit(game)
+
     def test_no_sound_device_plays_silently(self):
         game = self.start(extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
         target, board, gap, held = self.load_via_menu(game, 13, 1)
