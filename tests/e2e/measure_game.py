@@ -1,16 +1,20 @@
 """Prints the game's figures under Xvfb: time from process start to the first
-complete screen, resident memory, and CPU use while idle (with the music
+complete screen, resident memory, CPU use while idle (with the music
 playing, after M, and without a sound device) and while the congratulation
-text wobbles.
+text wobbles, the time from Ctrl+Q to the end of the process, and the frame
+times of sliding blocks.
 
     python3 measure_game.py BUILD_DIR SOURCE_DIR [ARTIFACT_DIR]
 
-RUNS (default 9) start-ups are timed; IDLE_SECONDS (default 10) each CPU
-share is measured over.
+RUNS (default 9) start-ups and quits are timed; IDLE_SECONDS (default 10)
+each CPU share is measured over; SLIDES (default 30) moves are timed frame
+by frame. VORNEXA_GAME names another build of the game to measure the same
+way (with its own library through LD_LIBRARY_PATH), for figures side by side.
 """
 
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -20,13 +24,21 @@ import test_game  # noqa: E402  (reads BUILD, SOURCE and the artifact dir from a
 from game_driver import Game  # noqa: E402
 from xsession import XSession  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+GAME = os.environ.get("VORNEXA_GAME", test_game.GAME)
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    """CPU time of the process's threads to the nanosecond (the scheduler's
+    own count; /proc/PID/stat counts in ticks of 10 ms, too coarse for an
+    idle game)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
 
 
 def resident_mib(pid):
@@ -43,14 +55,83 @@ def cpu_share(pid, seconds):
     return 100 * (cpu_seconds(pid) - before) / (time.monotonic() - start)
 
 
+def audio_threads(pid):
+    names = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/comm") as f:
+            names.append(f.read().strip())
+    return sum(name.startswith("SDLAudio") for name in names)
+
+
+def quit_times(artifacts, runs, **kwargs):
+    """Milliseconds from the press of Ctrl+Q to the end of the process."""
+    times = []
+    for _ in range(runs):
+        with XSession(artifacts) as session:
+            game = Game(session, GAME, artifacts, "measure", **kwargs)
+            game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
+            time.sleep(1.0)
+            pressed = time.monotonic()
+            session.run("xdotool", "key", "ctrl+q")
+            game.wait_exit(10)
+            times.append(1000 * (time.monotonic() - pressed))
+    return times
+
+
+def slide_frames(artifacts, slides):
+    """The intervals between the frames painted while blocks slide, in ms,
+    and the frames each slide took."""
+    shim = os.path.join(artifacts, "frame_log.so")
+    subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", shim,
+                    os.path.join(os.path.dirname(os.path.abspath(__file__)), "frame_log.c"), "-ldl"], check=True)
+    log = os.path.join(artifacts, "frames.log")
+    with XSession(artifacts) as session:
+        game = Game(session, GAME, artifacts, "measure", extra_env={"LD_PRELOAD": shim, "VORNEXA_FRAME_LOG": log})
+        target, board, gap, held = test_game.TOOLS.predict(13, 1)
+        game.choose_level(13)
+        game.wait_screen(lambda c: c.shows_play(board), "level 13")
+        time.sleep(0.5)
+        keys = []
+        for i in range(slides):
+            with open(log) as f:
+                before = len(f.read().split())
+            session.run("xdotool", "key", "Up" if i % 2 == 0 else "Down")
+            time.sleep(0.4)
+            keys.append(before)
+        game.quit_from_menu()
+        game.wait_exit(2)
+    with open(log) as f:
+        stamps = [int(line) for line in f.read().split()]
+    intervals, counts = [], []
+    for n, start in enumerate(keys):
+        end = keys[n + 1] if n + 1 < len(keys) else len(stamps)
+        burst = stamps[start:end]
+        counts.append(len(burst))
+        intervals += [(b - a) / 1000 for a, b in zip(burst, burst[1:]) if b - a < 100000]
+    return intervals, counts
+
+
 def main():
     runs = int(os.environ.get("RUNS", "9"))
     idle = float(os.environ.get("IDLE_SECONDS", "10"))
+    slides = int(os.environ.get("SLIDES", "30"))
     artifacts = sys.argv[3]
+    print(f"game: {GAME}")
+    for label, kwargs in (("music playing", {"audio_file": os.path.join(artifacts, "audio.raw")}),
+                          ("no sound device", {"extra_env": {"SDL_AUDIODRIVER": "no-such-driver"}})):
+        times = quit_times(artifacts, runs, **kwargs)
+        print(f"Ctrl+Q to the end of the process ({label}): median {statistics.median(times):.0f} ms "
+              f"(min {min(times):.0f}, max {max(times):.0f}, {runs} runs)")
+    intervals, counts = slide_frames(artifacts, slides)
+    if intervals:
+        intervals.sort()
+        print(f"frame times while sliding: median {statistics.median(intervals):.1f} ms, "
+              f"95th percentile {intervals[int(0.95 * (len(intervals) - 1))]:.1f} ms, max {intervals[-1]:.1f} ms "
+              f"({len(intervals)} intervals); frames painted per move: median {statistics.median(counts):.0f}")
     starts = []
     for _ in range(runs):
         with XSession(artifacts) as session:
-            game = Game(session, test_game.GAME, artifacts, "measure")
+            game = Game(session, GAME, artifacts, "measure")
             game.wait_screen(lambda c: test_game.caption_shown(c, 1) and c.shows_target(test_game.TOOLS.target(1)),
                              "the first screen")
             starts.append(1000 * (time.monotonic() - game.started))
@@ -62,13 +143,14 @@ def main():
     with XSession(artifacts) as session:
         # The audio goes to SDL's disk driver, in real time, so the figures
         # include the music's refills.
-        game = Game(session, test_game.GAME, artifacts, "measure", audio_file=os.path.join(artifacts, "audio.raw"))
+        game = Game(session, GAME, artifacts, "measure", audio_file=os.path.join(artifacts, "audio.raw"))
         game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
         pid = game.process.pid
         print(f"resident memory after start-up: {resident_mib(pid):.1f} MiB")
-        print(f"CPU while idle (music playing): {cpu_share(pid, idle):.2f} % of one core")
+        print(f"CPU while idle (music playing): {cpu_share(pid, idle):.3f} % of one core")
         game.key("m")
-        print(f"CPU while idle after M (music off where M switches it): {cpu_share(pid, idle):.2f} % of one core")
+        print(f"CPU while idle after M (music off where M switches it): {cpu_share(pid, idle):.3f} % of one core "
+              f"({audio_threads(pid)} audio threads)")
         game.key("m")
         target, board, gap, held = test_game.TOOLS.predict(2, 1)
         game.choose_level(2)
@@ -83,9 +165,9 @@ def main():
 
     with XSession(artifacts) as session:
         # Without a sound device only the game's own wake-ups are left.
-        game = Game(session, test_game.GAME, artifacts, "measure", extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
+        game = Game(session, GAME, artifacts, "measure", extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
         game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
-        print(f"CPU while idle without a sound device: {cpu_share(game.process.pid, idle):.2f} % of one core")
+        print(f"CPU while idle without a sound device: {cpu_share(game.process.pid, idle):.3f} % of one core")
         game.quit_from_menu()
         game.wait_exit(2)
 
