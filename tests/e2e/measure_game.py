@@ -149,6 +149,8 @@ def main():
         print(f"resident memory after start-up: {resident_mib(pid):.1f} MiB")
         print(f"CPU while idle (music playing): {cpu_share(pid, idle):.3f} % of one core")
         game.key("m")
+        # The audio thread ends once the game has taken the key: count from then.
+        time.sleep(0.5)
         print(f"CPU while idle after M (music off where M switches it): {cpu_share(pid, idle):.3f} % of one core "
               f"({audio_threads(pid)} audio threads)")
         game.key("m")
