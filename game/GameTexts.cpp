@@ -54,33 +54,34 @@ HelpText HowToPlay() {
 }
 
 std::vector<KeyGroup> KeyboardShortcuts() {
-    return {{"Playing",
-             {{{Key(kKeyLeft), Key(kKeyUp), Key(kKeyRight), Key(kKeyDown)},
-               "Move the gap: the block beside it slides in"},
-              {{Key(kKeyBackspace), kUndoKey}, "Take back a move"},
-              {{kRedoKey, kOtherRedoKey}, "Make a move taken back again"},
-              {{Key(kKeyH)}, "Hint: the next move of the shortest solution found"}}},
-            {"After a solve", {{{Key(kKeyEnter), Key(kKeySpace), Key(kKeyN)}, "The next level"}}},
-            {"Game",
-             {{{kNewScrambleKey}, "This level scrambled afresh"},
-              {{kRestartKey}, "Back to the start of this scramble"},
-              {{Key(kKeyM)}, "Music off or on"},
-              {{Key(kKeyF1)}, "How to play"},
-              {{kShortcutsKey}, "Keyboard shortcuts"},
-              {{Shortcut{kKeyQ, true}}, "Quit"}}}};
+    return {
+        {"Playing",
+         {{{Key(kKeyLeft), Key(kKeyUp), Key(kKeyRight), Key(kKeyDown)}, "Move the gap: the block beside it slides in"},
+          {{Key(kKeyBackspace), kUndoKey}, "Take back a move"},
+          {{kRedoKey, kOtherRedoKey}, "Make a move taken back again"},
+          {{Key(kKeyH)}, "Hint: the next move of the shortest solution found"}}},
+        {"After a solve", {{{Key(kKeyEnter), Key(kKeySpace), Key(kKeyN)}, "The next level"}}},
+        {"Game",
+         {{{kNewScrambleKey}, "This level scrambled afresh"},
+          {{kRestartKey}, "Back to the start of this scramble"},
+          {{Key(kKeyM)}, "Music off or on"},
+          {{Key(kKeyF1)}, "How to play"},
+          {{kShortcutsKey}, "Keyboard shortcuts"},
+          {{Shortcut{kKeyQ, true}}, "Quit"}}}};
 }
 
 AboutInfo AboutVornexa() {
     const std::vector<std::string> developers = {"The Vornexa developers"};
-    return AboutInfo{"Vornexa",
-                     VORNEXA_VERSION,
-                     "A sliding-block puzzle of fifty pictures, with chip music",
-                     "Copyright (c) 2026 The Vornexa developers",
-                     {{"Authors", developers},
-                      {"Pictures", developers},
-                      {"Song \u201cGapwalker\u201d", developers},
-                      {"Font", developers}},
-                     std::string(reinterpret_cast<const char*>(vornexa_data::licence_txt), vornexa_data::licence_txt_size)};
+    return AboutInfo{
+        "Vornexa",
+        VORNEXA_VERSION,
+        "A sliding-block puzzle of fifty pictures, with chip music",
+        "Copyright (c) 2026 The Vornexa developers",
+        {{"Authors", developers},
+         {"Pictures", developers},
+         {"Song \u201cGapwalker\u201d", developers},
+         {"Font", developers}},
+        std::string(reinterpret_cast<const char*>(vornexa_data::licence_txt), vornexa_data::licence_txt_size)};
 }
 
 }  // namespace vornexa

@@ -332,8 +332,8 @@ void GtkPlatform::showShortcuts(const std::vector<KeyGroup>& groups) {
     if (window_ == nullptr) return;
     GtkWidget* shown = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_WINDOW, "transient-for", window_, "modal", TRUE,
                                                "destroy-with-parent", TRUE, nullptr));
-    GtkWidget* section = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "keys", "visible", TRUE,
-                                                 "max-height", 12, nullptr));
+    GtkWidget* section = GTK_WIDGET(
+        g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "keys", "visible", TRUE, "max-height", 12, nullptr));
     gtk_container_add(GTK_CONTAINER(shown), section);
     for (const KeyGroup& group : groups) {
         GtkWidget* box =
@@ -350,9 +350,9 @@ void GtkPlatform::showShortcuts(const std::vector<KeyGroup>& groups) {
                 accelerators += name;
                 g_free(name);
             }
-            gtk_container_add(GTK_CONTAINER(box), GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SHORTCUT, "accelerator",
-                                                                          accelerators.c_str(), "title",
-                                                                          line.what.c_str(), "visible", TRUE, nullptr)));
+            gtk_container_add(GTK_CONTAINER(box),
+                              GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SHORTCUT, "accelerator", accelerators.c_str(),
+                                                      "title", line.what.c_str(), "visible", TRUE, nullptr)));
         }
     }
     gtk_window_present(GTK_WINDOW(shown));

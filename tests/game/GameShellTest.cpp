@@ -899,9 +899,9 @@ TEST_F(GameShellTest, MovesSlideOnTheFrameClockAndStopTickingAtTheEnd) {
         platform.events = {Key(kUp), Frame(1000000), Frame(1050000)};
     });
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("DrawScreen 1", "status Level 1 \u00b7 1 move", "startFrameTicks",
-                                     "DrawSlideFrame 1 0.000000", "DrawSlideFrame 1 0.000000",
-                                     "DrawSlideFrame 1 0.875000"));
+        EXPECT_THAT(log,
+                    ElementsAre("DrawScreen 1", "status Level 1 \u00b7 1 move", "startFrameTicks",
+                                "DrawSlideFrame 1 0.000000", "DrawSlideFrame 1 0.000000", "DrawSlideFrame 1 0.875000"));
         const Slide& slide = view.slides.back();
         EXPECT_EQ(slide.blocks.front().x, 0);
         EXPECT_EQ(slide.blocks.front().y, 10) << "the block slid down into the gap's old place";
@@ -935,7 +935,8 @@ TEST_F(GameShellTest, MovesSlideOnTheFrameClockAndStopTickingAtTheEnd) {
     });
     // Loading a level ends a slide without drawing it.
     Then({Choose(9)});
-    ThenExpect([this] { EXPECT_THAT(log, ElementsAre("stopFrameTicks", "DrawScreen 9", "status Level 9 \u00b7 0 moves")); });
+    ThenExpect(
+        [this] { EXPECT_THAT(log, ElementsAre("stopFrameTicks", "DrawScreen 9", "status Level 9 \u00b7 0 moves")); });
     RunToClose();
 }
 

@@ -211,7 +211,8 @@ TEST_F(ScreenTest, SlideFramesShowTheBlocksOnTheirWayAndEndOnTheComposedScreen) 
     Picture half = composed;
     half.fill(80 + 16 * 4, 96 + 16 * 6, 32, 96, kBlack);
     for (int y = 8; y < 12; ++y) {
-        for (int x = 4; x < 6; ++x) half.fill(80 + 16 * x, 96 + 16 * y - 16, 16, 16, ColourOfCode(after.playBoard[x][y]));
+        for (int x = 4; x < 6; ++x)
+            half.fill(80 + 16 * x, 96 + 16 * y - 16, 16, 16, ColourOfCode(after.playBoard[x][y]));
     }
     EXPECT_TRUE(matches(canvas, half));
 }

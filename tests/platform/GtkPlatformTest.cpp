@@ -394,8 +394,9 @@ TEST_F(GtkPlatformTest, DialogsStandModalOverTheWindowUntilAnswered) {
 }
 
 TEST_F(GtkPlatformTest, TheShortcutsWindowListsTheKeysByGroup) {
-    platform.showShortcuts({{"Playing", {{{Shortcut{0x25}, Shortcut{0x26}}, "Move"}, {{Shortcut{'Z', true, true}}, "Redo"}}},
-                            {"Help", {{{Shortcut{0xBF, true, true}}, "Every key"}}}});
+    platform.showShortcuts(
+        {{"Playing", {{{Shortcut{0x25}, Shortcut{0x26}}, "Move"}, {{Shortcut{'Z', true, true}}, "Redo"}}},
+         {"Help", {{{Shortcut{0xBF, true, true}}, "Every key"}}}});
     GtkWindow* shown = DialogOver(window);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(GTK_IS_SHORTCUTS_WINDOW(shown));
