@@ -6,6 +6,16 @@
 
 namespace vornexa {
 
+Direction Opposite(Direction direction) {
+    switch (direction) {
+    case Direction::Up: return Direction::Down;
+    case Direction::Down: return Direction::Up;
+    case Direction::Left: return Direction::Right;
+    case Direction::Right: return Direction::Left;
+    }
+    return direction;
+}
+
 namespace {
 
 void SwapBlocks(Board& board, int32_t x, int32_t y, int32_t otherX, int32_t otherY) {

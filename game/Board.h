@@ -22,6 +22,9 @@ struct Gap {
 
 enum class Direction { Up, Down, Left, Right };
 
+// The move that takes a move back.
+Direction Opposite(Direction direction);
+
 // Source of the scramble's draws: an integer uniformly from 0 to upper.
 class RandomSource {
 public:

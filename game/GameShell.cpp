@@ -11,16 +11,6 @@ namespace vornexa {
 
 namespace {
 
-Direction Opposite(Direction direction) {
-    switch (direction) {
-    case Direction::Up: return Direction::Down;
-    case Direction::Down: return Direction::Up;
-    case Direction::Left: return Direction::Right;
-    case Direction::Right: return Direction::Left;
-    }
-    return direction;
-}
-
 // Starts fast and settles: the block is near its place well before the end.
 double EaseOut(double part) {
     const double left = 1.0 - part;

@@ -820,16 +820,6 @@ TEST_F(GameShellTest, EnterSpaceAndNGoOnAfterASolveAsTheClickDoes) {
     RunToClose();
 }
 
-Direction Opposite(Direction direction) {
-    switch (direction) {
-    case Direction::Up: return Direction::Down;
-    case Direction::Down: return Direction::Up;
-    case Direction::Left: return Direction::Right;
-    case Direction::Right: return Direction::Left;
-    }
-    return direction;
-}
-
 // The board after the moves of the gap from the start of level 1's first
 // scramble as the shell made it.
 BoardModel After(BoardModel board, const std::vector<std::pair<Direction, int>>& moves) {
