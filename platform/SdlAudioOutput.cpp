@@ -25,7 +25,6 @@ namespace vornexa {
 struct AudioOutput {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};  // as asked for, to open the device again after a pause
-    bool paused = false;
     AudioCallback callback = nullptr;
     void* instance = nullptr;
     std::mutex lock;  // guards everything below
@@ -36,6 +35,9 @@ struct AudioOutput {
     bool started = false;
     bool stopping = false;  // a reset or close is ending the audio thread
     bool halted = false;    // reset: nothing plays any more
+    // Pausing: the device's last periods, which SDL may take and then not
+    // play as it closes, get silence, so no queued sample is lost.
+    bool paused = false;
 };
 
 namespace {
@@ -55,7 +57,7 @@ void fillDevice(void* userdata, Uint8* stream, int length) {
     auto left = static_cast<uint32_t>(length);
     std::unique_lock<std::mutex> guard(output->lock);
     output->wake.wait(guard, [output] { return output->started || output->stopping; });
-    if (!output->started) {  // stopped before it ever started
+    if (!output->started || output->paused) {  // stopped before it ever started, or pausing
         std::memset(stream, 0, left);
         return;
     }
@@ -233,11 +235,14 @@ int32_t audioOutputReset(AudioOutput* output) {
 
 int32_t audioOutputPause(AudioOutput* output) {
     if (!output) return AudioInvalidHandle;
-    if (output->paused || !output->device) return AudioOk;
+    {
+        std::lock_guard<std::mutex> guard(output->lock);
+        if (output->paused || !output->device) return AudioOk;
+        output->paused = true;
+    }
     endAudioThread(output);
     std::lock_guard<std::mutex> guard(output->lock);
     output->stopping = false;
-    output->paused = true;
     return AudioOk;
 }
 
@@ -247,10 +252,12 @@ int32_t audioOutputRestart(AudioOutput* output) {
         std::lock_guard<std::mutex> guard(output->lock);
         if (!output->paused) return AudioOk;
         if (output->halted) return AudioError;
+        output->paused = false;
     }
-    if (!openDevice(output)) return AudioNoDevice;
-    output->paused = false;
-    return AudioOk;
+    if (openDevice(output)) return AudioOk;
+    std::lock_guard<std::mutex> guard(output->lock);
+    output->paused = true;
+    return AudioNoDevice;
 }
 
 int32_t audioOutputClose(AudioOutput* output) {

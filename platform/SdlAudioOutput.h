@@ -76,8 +76,9 @@ int32_t audioOutputUnprepareHeader(AudioOutput* output, AudioBufferHeader* heade
 // runs any more. Further buffers are refused; close the output.
 int32_t audioOutputReset(AudioOutput* output);
 // Pausing ends the audio thread and lets the device go, so nothing runs
-// while paused; the queued buffers stay. Restarting opens the device again
-// and plays on from the sample where the pause came; AudioNoDevice when it
+// while paused; the queued buffers stay. The device may play a period or two
+// of silence as it closes. Restarting opens the device again and plays on
+// from the first sample not yet played; AudioNoDevice when it
 // cannot be opened again (the output then stays paused). Both do nothing
 // when the output is already so.
 int32_t audioOutputPause(AudioOutput* output);

@@ -320,7 +320,14 @@ class Scenarios(unittest.TestCase):
         wait_for(lambda: size() >= 2 * 2 * RATE, 10, "two more seconds after M again")
         self.quit(game)
         with open(audio, "rb") as f:
-            captured = first + f.read()
+            second = f.read()
+        # As it closes and as it opens again, the device may play whole
+        # periods of silence, never a sample of the song.
+        period = 2 * 441
+        closing = (len(first) - len(first.rstrip(b"\0"))) // period
+        opening = (len(second) - len(second.lstrip(b"\0"))) // period
+        self.assertLessEqual(closing + opening, 8, "device periods of silence where the pause came")
+        captured = first[:len(first) - closing * period] + second[opening * period:]
         start = stream_start(captured)
         self.assertIsNotNone(start, "the song starts as usual")
         played = captured[start:]

@@ -68,9 +68,20 @@ TEST(ServerPause, TheDeviceLetsGoAndTheStreamGoesOnWhereItPaused) {
 
     // The two zero buffers, a few device periods of silence at most, then
     // the song without a gap: the pause took nothing out and put nothing in.
-    std::vector<int16_t> played = beforePause;
+    // As it closes and as it opens again, the device may play whole periods
+    // of silence, never a sample of the song.
     const std::vector<int16_t> afterPause = readSamples(path);
-    played.insert(played.end(), afterPause.begin(), afterPause.end());
+    const auto silentPeriods = [](auto begin, auto end) {
+        return static_cast<std::size_t>(std::find_if(begin, end, [](int16_t s) { return s != 0; }) - begin) /
+               kDevicePeriod;
+    };
+    const std::size_t closing = silentPeriods(beforePause.rbegin(), beforePause.rend());
+    const std::size_t opening = silentPeriods(afterPause.begin(), afterPause.end());
+    EXPECT_LE(closing + opening, 8u) << "device periods of silence where the pause came";
+    std::vector<int16_t> played(beforePause.begin(),
+                                beforePause.end() - static_cast<std::ptrdiff_t>(closing * kDevicePeriod));
+    played.insert(played.end(), afterPause.begin() + static_cast<std::ptrdiff_t>(opening * kDevicePeriod),
+                  afterPause.end());
     const std::vector<int16_t> reference = renderFromStart(song, true, played.size());
     const auto start = static_cast<std::size_t>(
         std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; }) - played.begin());
@@ -80,14 +91,14 @@ TEST(ServerPause, TheDeviceLetsGoAndTheStreamGoesOnWhereItPaused) {
     const std::size_t offset = start - songStart;
     ASSERT_LT(offset, 3 * std::size_t{kBufferSamples});
     const std::size_t length = played.size() - offset;
-    ASSERT_GT(length, 8 * std::size_t{kBufferSamples});
+    ASSERT_GE(length, 6 * std::size_t{kBufferSamples});
     const auto [differs, unused] =
         std::mismatch(played.begin() + static_cast<std::ptrdiff_t>(offset), played.end(), reference.begin());
     const auto matched = static_cast<std::size_t>(differs - played.begin()) - offset;
     // Where the stop cut the last buffer short under load, silence follows.
     EXPECT_TRUE(std::all_of(differs, played.end(), [](int16_t s) { return s == 0; }))
         << "first difference at sample " << matched << " of the song";
-    EXPECT_GT(matched, beforePause.size() - offset + 4 * kBufferSamples) << "the song after the pause";
+    EXPECT_GT(matched + offset, beforePause.size() + 4 * kBufferSamples) << "the song after the pause";
 }
 
 }  // namespace
