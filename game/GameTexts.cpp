@@ -59,7 +59,7 @@ std::vector<KeyGroup> KeyboardShortcuts() {
          {{{Key(kKeyLeft), Key(kKeyUp), Key(kKeyRight), Key(kKeyDown)}, "Move the gap: the block beside it slides in"},
           {{Key(kKeyBackspace), kUndoKey}, "Take back a move"},
           {{kRedoKey, kOtherRedoKey}, "Make a move taken back again"},
-          {{Key(kKeyH)}, "Hint: the next move of the shortest solution found"}}},
+          {{Key(kKeyH)}, "A hint: the next move of a solution"}}},
         {"After a solve", {{{Key(kKeyEnter), Key(kKeySpace), Key(kKeyN)}, "The next level"}}},
         {"Game",
          {{{kNewScrambleKey}, "This level scrambled afresh"},

@@ -333,7 +333,7 @@ void GtkPlatform::showShortcuts(const std::vector<KeyGroup>& groups) {
     GtkWidget* shown = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_WINDOW, "transient-for", window_, "modal", TRUE,
                                                "destroy-with-parent", TRUE, nullptr));
     GtkWidget* section = GTK_WIDGET(
-        g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "keys", "visible", TRUE, "max-height", 12, nullptr));
+        g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "keys", "visible", TRUE, "max-height", 16, nullptr));
     gtk_container_add(GTK_CONTAINER(shown), section);
     for (const KeyGroup& group : groups) {
         GtkWidget* box =
