@@ -2,6 +2,8 @@
 
 #include "GameTexts.h"
 #include "LevelTable.h"
+#include "ProgressMenu.h"
+#include "ViewMenu.h"
 #include "VirtualKeys.h"
 
 #include <cstdio>
@@ -23,24 +25,53 @@ constexpr int kBoardBlocks = kBoardCells / 2;
 }  // namespace
 
 GameShell::GameShell(Platform& platform, GameView& view, MusicPort& music, Random& random)
-    : platform_(platform), view_(view), music_(music), random_(random) {}
+    : GameShell(platform, view, music, random, noStore_) {}
+
+GameShell::GameShell(Platform& platform, GameView& view, MusicPort& music, Random& random, SettingsStore& store)
+    : platform_(platform), view_(view), music_(music), random_(random), store_(store) {}
 
 int GameShell::Run() {
-    if (!StartUp()) {
-        std::fputs("vornexa: cannot open the game window (no display?)\n", stderr);
-        return 1;
-    }
-    while (Handle(platform_.waitEvent())) {
-    }
-    music_.StopMusic();
+    if (!Open()) return 1;
+    Play();
+    Close();
     return 0;
 }
 
+bool GameShell::Open() {
+    if (StartUp()) return true;
+    std::fputs("vornexa: cannot open the game window (no display?)\n", stderr);
+    return false;
+}
+
+void GameShell::Play() {
+    while (Handle(platform_.waitEvent())) {
+    }
+}
+
+void GameShell::Close() {
+    // The window's size is kept as the player left it, not at every step of
+    // a drag.
+    if (const std::optional<WindowState> window = platform_.windowState()) {
+        Settings changed = settings_;
+        changed.windowWidth = window->width;
+        changed.windowHeight = window->height;
+        changed.maximised = window->maximised;
+        SaveSettings(changed);
+    }
+    music_.StopMusic();
+}
+
 bool GameShell::StartUp() {
-    currentLevel_ = 1;
+    settings_ = store_.LoadSettings();
+    progress_ = store_.LoadProgress();
+    currentLevel_ = firstLevel_ >= 1 && firstLevel_ <= kLevelCount ? firstLevel_ : 1;
     if (!platform_.openWindow(kScreenWidth, kScreenHeight, "Vornexa")) {
         return false;
     }
+    platform_.restoreWindow(WindowState{settings_.windowWidth, settings_.windowHeight, settings_.maximised});
+    platform_.setCanvasZoom(settings_.zoom);
+    if (settings_.zoom != kZoomFit && settings_.windowWidth == 0) platform_.sizeWindowForZoom(settings_.zoom);
+    view_.SetMarkGap(settings_.markGap);
     Image* canvas = platform_.createCanvas(kScreenWidth, kScreenHeight);
     view_.CreateImages(canvas);
     // The first scramble draws from the clock-seeded generator; every later
@@ -52,7 +83,8 @@ bool GameShell::StartUp() {
     gameState_ = GameState::Playing;
     music_.StartMusic();
     musicOutput_ = music_.HasOutput();
-    musicOn_ = musicOutput_;
+    musicOn_ = musicOutput_ && settings_.musicOn;
+    if (musicOutput_ && !musicOn_) music_.SetPlaying(false);
     // The status line follows the first screen, as it follows every later
     // one.
     Show();
@@ -60,7 +92,7 @@ bool GameShell::StartUp() {
     // The congratulation timer is added only when a level is solved, so the
     // game sleeps while nothing happens. Without a menu bar the game still
     // runs; levels then change by solving.
-    platform_.buildMenuBar(GameMenus(musicOutput_));
+    platform_.buildMenuBar(Menus());
     // The play keys act as they go down, as shortcuts do (players often let
     // go of Control first), and work without a menu bar too.
     platform_.addShortcut(kNewScrambleItem, kNewScrambleKey);
@@ -118,8 +150,17 @@ bool GameShell::Act(int id) {
     case kRedoItem: Redo(); break;
     case kHintItem: Hint(); break;
     case kSolveItem: StartSolving(); break;
+    case kFirstUnsolvedItem:
+        if (const std::optional<int32_t> level = progress_.FirstUnsolved()) ChooseLevel(*level);
+        break;
+    case kFullscreenItem: SetFullscreen(!fullscreen_); break;
+    case kMarkGapItem: SwitchMarkGap(); break;
     default:
-        if (id >= 1 && id <= kLevelCount) ChooseLevel(id);
+        if (id >= 1 && id <= kLevelCount) {
+            ChooseLevel(id);
+        } else if (id >= ZoomItem(kZoomFit) && id <= ZoomItem(kZoomLargest)) {
+            SetZoom(id - ZoomItem(kZoomFit));
+        }
         break;
     }
     return true;
@@ -205,6 +246,10 @@ bool GameShell::Move(Direction direction, MoveKind kind) {
     if (kind == MoveKind::Hinted) ++hints_;
     // An undo is a move the other way: it may solve too.
     if (board_.CheckSolved()) {
+        if (progress_.RecordSolve(currentLevel_, Moves())) {
+            store_.SaveProgress(progress_);
+            platform_.setMenuItemChecked(currentLevel_, true);
+        }
         platform_.addTimer(kCongratulationTimer, kCongratulationPeriodMs);
         gameState_ = GameState::Solved;
         StopSolving();
@@ -307,13 +352,60 @@ void GameShell::SwitchMusic() {
     musicOn_ = !musicOn_;
     music_.SetPlaying(musicOn_);
     platform_.setMenuItemChecked(kMusicItem, musicOn_);
+    Settings changed = settings_;
+    changed.musicOn = musicOn_;
+    SaveSettings(changed);
+}
+
+void GameShell::SetZoom(int zoom) {
+    if (fullscreen_) SetFullscreen(false);
+    platform_.setCanvasZoom(zoom);
+    if (zoom != kZoomFit) platform_.sizeWindowForZoom(zoom);
+    for (int each = kZoomFit; each <= kZoomLargest; ++each) platform_.setMenuItemChecked(ZoomItem(each), each == zoom);
+    Settings changed = settings_;
+    changed.zoom = zoom;
+    SaveSettings(changed);
+}
+
+void GameShell::SetFullscreen(bool on) {
+    fullscreen_ = on;
+    platform_.setFullscreen(on);
+    platform_.setMenuItemChecked(kFullscreenItem, on);
+}
+
+void GameShell::SwitchMarkGap() {
+    Settings changed = settings_;
+    changed.markGap = !settings_.markGap;
+    view_.SetMarkGap(changed.markGap);
+    platform_.setMenuItemChecked(kMarkGapItem, changed.markGap);
+    SaveSettings(changed);
+    Show();
+}
+
+std::vector<Menu> GameShell::Menus() const {
+    std::vector<Menu> menus = GameMenus(musicOutput_);
+    for (Menu& menu : menus) {
+        for (MenuItem& item : menu.items) {
+            if (item.id == kMusicItem) item.checked = musicOn_;
+        }
+    }
+    AddProgress(menus, progress_);
+    // Between the Game and Help menus.
+    menus.insert(menus.end() - (menus.empty() ? 0 : 1), ViewMenu(settings_));
+    return menus;
+}
+
+void GameShell::SaveSettings(const Settings& changed) {
+    if (changed == settings_) return;
+    settings_ = changed;
+    store_.SaveSettings(settings_);
 }
 
 void GameShell::Show() {
     view_.DrawScreen(board_, currentLevel_);
     platform_.setStatusText(gameState_ == GameState::Solved
                                 ? SolvedStatus(Moves(), hints_, currentLevel_ % kLevelCount + 1)
-                                : PlayingStatus(currentLevel_, Moves(), hints_));
+                                : PlayingStatus(currentLevel_, Moves(), hints_, progress_.FewestMoves(currentLevel_)));
     UpdateMenu();
 }
 

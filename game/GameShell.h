@@ -8,6 +8,8 @@
 #include "MusicPort.h"
 #include "Platform.h"
 #include "Random.h"
+#include "Settings.h"
+#include "SettingsStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +30,26 @@ constexpr uint32_t kScrambleSeed = 1234;
 
 class GameShell {
 public:
+    // Remembers nothing between runs.
     GameShell(Platform& platform, GameView& view, MusicPort& music, Random& random);
+    // Settings and progress come from the store at start-up and go back to
+    // it at each change.
+    GameShell(Platform& platform, GameView& view, MusicPort& music, Random& random, SettingsStore& store);
+
+    // The level the start-up shows, 1 to kLevelCount; 1 unless set.
+    void SetFirstLevel(int32_t level) { firstLevel_ = level; }
 
     // Runs the game to its end; returns the exit status: 0 after "Quit"
     // (from the menu or Ctrl+Q) or a close request, 1 when no window could
-    // be opened.
+    // be opened. The three steps of Run, for an application that opens,
+    // runs and ends the game in steps of its own:
     int Run();
+    // The start-up; false, after saying why, when no window can be opened.
+    bool Open();
+    // The events up to "Quit" or a close request.
+    void Play();
+    // The shutdown after Play.
+    void Close();
 
     GameState State() const { return gameState_; }
     int32_t CurrentLevel() const { return currentLevel_; }
@@ -46,6 +62,9 @@ public:
     bool MusicOn() const { return musicOn_; }
     bool Solving() const { return solving_; }
     bool Sliding() const { return slide_.has_value(); }
+    const Settings& CurrentSettings() const { return settings_; }
+    const Progress& CurrentProgress() const { return progress_; }
+    bool Fullscreen() const { return fullscreen_; }
 
 private:
     enum class MoveKind { Played, Undone, Redone, Hinted };
@@ -73,6 +92,11 @@ private:
     void SwitchMusic();
     void Frame(int64_t timeUs);
     void EndSlide();
+    void SetZoom(int zoom);
+    void SetFullscreen(bool on);
+    void SwitchMarkGap();
+    std::vector<Menu> Menus() const;
+    void SaveSettings(const Settings& changed);
     // The screen, the status line and the menu after a change.
     void Show();
     // Items that cannot act are greyed out.
@@ -82,6 +106,12 @@ private:
     GameView& view_;
     MusicPort& music_;
     Random& random_;
+    NoSettingsStore noStore_;
+    SettingsStore& store_;
+    Settings settings_;
+    Progress progress_;
+    bool fullscreen_ = false;
+    int32_t firstLevel_ = 1;
     BoardModel board_;
     // The board as the scramble left it, for Restart.
     BoardModel start_;

@@ -1,6 +1,8 @@
 #include "GameTexts.h"
 
 #include "GameMenus.h"
+#include "ProgressMenu.h"
+#include "ViewMenu.h"
 #include "VirtualKeys.h"
 #include "embedded_licence_txt.h"
 
@@ -20,8 +22,10 @@ Shortcut Key(int key) { return Shortcut{key, false}; }
 
 }  // namespace
 
-std::string PlayingStatus(int32_t level, int32_t moves, int32_t hints) {
-    return "Level " + std::to_string(level) + kSeparator + Count(moves, "move", "moves") + HintsUsed(hints);
+std::string PlayingStatus(int32_t level, int32_t moves, int32_t hints, std::optional<int32_t> fewestMoves) {
+    std::string status = "Level " + std::to_string(level) + kSeparator + Count(moves, "move", "moves") + HintsUsed(hints);
+    if (fewestMoves) status += kSeparator + std::string("best ") + std::to_string(*fewestMoves);
+    return status;
 }
 
 std::string SolvedStatus(int32_t moves, int32_t hints, int32_t nextLevel) {
@@ -47,6 +51,9 @@ HelpText HowToPlay() {
         "H: a hint, the next move of the shortest solution found; Solve in the Game menu plays them all\n"
         "Ctrl+N: this level scrambled afresh; Ctrl+R: back to the start of this scramble\n"
         "M: music off or on\n"
+        "Ctrl+1, Ctrl+2, Ctrl+3: the picture at 1x, 2x, 3x; Ctrl+0: fitted to the window\n"
+        "F11: fullscreen and back\n"
+        "Ctrl+U: the first level not solved yet\n"
         "F1: this help; Ctrl+?: every key\n"
         "Ctrl+Q: quit\n"
         "\n"
@@ -66,8 +73,13 @@ std::vector<KeyGroup> KeyboardShortcuts() {
           {{kRestartKey}, "Back to the start of this scramble"},
           {{Key(kKeyM)}, "Music off or on"},
           {{Key(kKeyF1)}, "How to play"},
+          {{kFirstUnsolvedKey}, "The first level not solved yet"},
           {{kShortcutsKey}, "Keyboard shortcuts"},
-          {{Shortcut{kKeyQ, true}}, "Quit"}}}};
+          {{Shortcut{kKeyQ, true}}, "Quit"}}},
+        {"View",
+         {{{ZoomKey(1), ZoomKey(2), ZoomKey(3)}, "The picture at 1x, 2x, 3x"},
+          {{ZoomKey(kZoomFit)}, "The picture fitted to the window"},
+          {{kFullscreenKey}, "Fullscreen and back"}}}};
 }
 
 AboutInfo AboutVornexa() {
@@ -82,6 +94,43 @@ AboutInfo AboutVornexa() {
          {"Song \u201cGapwalker\u201d", developers},
          {"Font", developers}},
         std::string(reinterpret_cast<const char*>(vornexa_data::licence_txt), vornexa_data::licence_txt_size)};
+}
+
+ViewTexts ViewMenuTexts() {
+    return ViewTexts{"_View", {"Zoom _1x", "Zoom _2x", "Zoom _3x"}, "Fit to _window", "_Fullscreen", "Mark the _gap"};
+}
+
+std::string FirstUnsolvedLabel() { return "_First unsolved level"; }
+
+std::string UsageText() {
+    return "Usage: vornexa [--level N]\n"
+           "A sliding-block puzzle of fifty pictures, with chip music.\n"
+           "\n"
+           "  --level N   start at level N, 1 to 50\n"
+           "  --help      show this help and exit\n"
+           "  --version   show the version and exit\n";
+}
+
+std::string VersionText() { return std::string("vornexa ") + VORNEXA_VERSION + "\n"; }
+
+std::string MissingLevelError() { return "--level needs a level number, 1 to 50"; }
+
+std::string BadLevelError(const std::string& given) {
+    return "--level takes a level number from 1 to 50, not \u201c" + given + "\u201d";
+}
+
+std::string UnknownArgumentError(const std::string& given) { return "unknown argument \u201c" + given + "\u201d"; }
+
+std::string CommandLineFailure(const std::string& error) {
+    return "vornexa: " + error + "\nTry \u201cvornexa --help\u201d for the options.\n";
+}
+
+std::string UnreadableKeptFile(const std::string& path, const std::string& reason) {
+    return "vornexa: ignoring " + path + " (" + reason + "); it is written anew at the next change\n";
+}
+
+std::string UnwritableKeptFile(const std::string& path, const std::string& reason) {
+    return "vornexa: cannot save " + path + " (" + reason + "); the game goes on without it\n";
 }
 
 }  // namespace vornexa

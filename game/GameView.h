@@ -39,6 +39,8 @@ public:
     // their way, from 0 (their old places) to 1 (the composed screen
     // itself), on the canvas.
     virtual void DrawSlideFrame(const BoardModel& board, const Slide& slide, double part) = 0;
+    // From the next screen on: an outline around the gap and both boards.
+    virtual void SetMarkGap(bool) {}
 };
 
 }  // namespace vornexa

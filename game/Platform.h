@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,9 @@ struct MenuItem {
     Shortcut shortcut;               // chooses the item from anywhere in the window
     Shortcut shownKey;               // only shown beside the label: the canvas handles that key itself
     std::vector<MenuItem> children;  // non-empty for a submenu
+    // The tick shows a state of the game's that choosing the item does not
+    // change: it stays as it was, and only setMenuItemChecked moves it.
+    bool tickStays = false;
 };
 
 struct Menu {
@@ -118,11 +122,21 @@ struct Event {
     bool pressSeen = false;
 };
 
+// The window's size without its frame, 0 x 0 for the designed size, and
+// whether it is maximised.
+struct WindowState {
+    int width = 0;
+    int height = 0;
+    bool maximised = false;
+    friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
 class Platform : public Drawing {
 public:
-    // A fixed-size, centred window with a client area of width x height
-    // above its status bar, a close box and a minimize button, shown at
-    // once; false when no window can be opened.
+    // A centred window with a client area of width x height above its
+    // status bar, a close box and a minimize button, shown at once; false
+    // when no window can be opened. It may grow (see the scaling calls
+    // below), never below that size.
     virtual bool openWindow(int width, int height, const char* title) = 0;
     // The canvas: the window's only control, with its own retained image.
     virtual Image* createCanvas(int width, int height) = 0;
@@ -157,6 +171,20 @@ public:
     virtual void showMessage(const std::string& title, const std::string& heading, const std::string& text) = 0;
     virtual void showAbout(const AboutInfo& about) = 0;
     virtual void showShortcuts(const std::vector<KeyGroup>& groups) = 0;
+
+    // A window that scales its canvas. A platform whose window keeps the
+    // designed size ignores these.
+    // Before the window is first shown: the size and state it had last time.
+    virtual void restoreWindow(const WindowState&) {}
+    // The size the window had when neither maximised nor fullscreen (0 x 0
+    // while that is the designed size), and whether it is maximised now;
+    // none while the platform cannot tell.
+    virtual std::optional<WindowState> windowState() const { return std::nullopt; }
+    // 0 fits the canvas to the window; 1 to 3 draw it at that scale.
+    virtual void setCanvasZoom(int) {}
+    // Gives the window the size that shows the canvas at that scale.
+    virtual void sizeWindowForZoom(int) {}
+    virtual void setFullscreen(bool) {}
 };
 
 }  // namespace vornexa

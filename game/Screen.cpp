@@ -23,6 +23,15 @@ constexpr char kCongratulation[] = "CONGRATS!";
 // Both texts put their i-th character (from 1) at x = 192 + 32 i.
 constexpr int32_t TextX(int i) { return 192 + kGlyphSize * i; }
 
+constexpr int kBoardSize = kCellSize * kBoardCells;
+
+void Outline(Drawing& drawing, Image* target, int x, int y, int width, int height) {
+    drawing.fillRect(target, x, y, width, 1, kGapMarkColour);
+    drawing.fillRect(target, x, y + height - 1, width, 1, kGapMarkColour);
+    drawing.fillRect(target, x, y, 1, height, kGapMarkColour);
+    drawing.fillRect(target, x + width - 1, y, 1, height, kGapMarkColour);
+}
+
 }  // namespace
 
 Colour ColourOfCode(int32_t code) {
@@ -71,6 +80,14 @@ void Screen::DrawScreen(const BoardModel& board, int32_t currentLevel) {
             drawing_.fillRect(backBuffer_, kHeldBlockX + kCellSize * x, kHeldBlockY + kCellSize * y, kCellSize,
                               kCellSize, ColourOfCode(board.heldBlock[x][y]));
         }
+    }
+    if (markGap_) {
+        // The boards' outlines lie in the black around them; the gap's lies
+        // on its own black edge, so no block loses a pixel.
+        Outline(drawing_, backBuffer_, kPlayBoardX - 1, kBoardY - 1, kBoardSize + 2, kBoardSize + 2);
+        Outline(drawing_, backBuffer_, kTargetBoardX - 1, kBoardY - 1, kBoardSize + 2, kBoardSize + 2);
+        Outline(drawing_, backBuffer_, kPlayBoardX + kCellSize * board.gap.x, kBoardY + kCellSize * board.gap.y,
+                2 * kCellSize, 2 * kCellSize);
     }
     char caption[16];
     std::snprintf(caption, sizeof caption, "LEVEL:%02d", static_cast<int>(currentLevel));

@@ -16,6 +16,8 @@ constexpr int kGlyphSize = 32;
 // The colour of a cell code from its low four bits: bit 3 gives intensity 255
 // (else 127), bits 2, 1 and 0 switch on red, green and blue.
 Colour ColourOfCode(int32_t code);
+// Amber: every cell colour has channels of 0, 127 or 255 only.
+constexpr Colour kGapMarkColour{255, 191, 0};
 
 class Screen {
 public:
@@ -32,6 +34,9 @@ public:
 
     // Recomposes the BackBuffer and copies it to the canvas.
     void DrawScreen(const BoardModel& board, int32_t currentLevel);
+    // Outlines the gap and both boards in kGapMarkColour in the screens drawn
+    // from now on; off at first.
+    void SetMarkGap(bool on) { markGap_ = on; }
     // One frame of "CONGRATS!" over the last composed screen, on the canvas.
     void DrawCongratulationFrame();
     // The last composed screen with the blocks of the slide the given part
@@ -54,6 +59,7 @@ private:
     Image* fontSheet_ = nullptr;
     std::array<uint8_t, 256> sineTable_{};
     uint8_t wobblePhase_ = 0;
+    bool markGap_ = false;
 };
 
 }  // namespace vornexa

@@ -18,6 +18,7 @@ public:
     void DrawSlideFrame(const BoardModel& board, const Slide& slide, double part) override {
         screen_.DrawSlideFrame(board, slide, part);
     }
+    void SetMarkGap(bool on) override { screen_.SetMarkGap(on); }
 
 private:
     Screen screen_;

@@ -18,5 +18,6 @@ constexpr int kKeyQ = 'Q';
 constexpr int kKeyZ = 'Z';
 constexpr int kKeyF1 = 0x70;
 constexpr int kKeySlash = 0xBF;  // with Shift: "?"
+constexpr int kKeyF11 = 0x7A;
 
 }  // namespace vornexa

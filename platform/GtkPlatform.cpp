@@ -137,8 +137,7 @@ bool GtkPlatform::openWindow(int width, int height, const char* title) {
     if (!displayReady_) return false;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), title);
-    // A window of fixed size gets no maximize button.
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    if (application_ != nullptr) gtk_window_set_application(GTK_WINDOW(window_), application_);
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
     SetIcon(GTK_WINDOW(window_));
@@ -154,6 +153,7 @@ bool GtkPlatform::openWindow(int width, int height, const char* title) {
     gtk_widget_add_events(window_, GDK_STRUCTURE_MASK);
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
     return true;
 }
 
@@ -162,6 +162,7 @@ Image* GtkPlatform::createCanvas(int width, int height) {
     canvasWidth_ = width;
     canvasHeight_ = height;
     canvasWidget_ = gtk_drawing_area_new();
+    // The designed size is the smallest the canvas is shown at.
     gtk_widget_set_size_request(canvasWidget_, width, height);
     gtk_widget_set_can_focus(canvasWidget_, TRUE);
     gtk_widget_add_events(canvasWidget_,
@@ -177,7 +178,7 @@ Image* GtkPlatform::createCanvas(int width, int height) {
                              }),
                              this);
     g_signal_connect(canvasWidget_, "key-release-event", G_CALLBACK(onKeyRelease), this);
-    gtk_box_pack_end(GTK_BOX(layout_), canvasWidget_, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(layout_), canvasWidget_, TRUE, TRUE, 0);
     return canvas_;
 }
 
@@ -217,6 +218,7 @@ GtkWidget* GtkPlatform::menuItem(const MenuItem& item) {
     if (item.checkable) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
         checkItems_[item.id] = widget;
+        if (item.tickStays) g_object_set_data(G_OBJECT(widget), "vornexa-tick-stays", widget);
     }
     if (!item.children.empty()) {
         GtkWidget* submenu = gtk_menu_new();
@@ -448,19 +450,103 @@ void GtkPlatform::endDraw(Image* target) {
     if (target == nullptr || target != canvas_ || canvasWidget_ == nullptr) return;
     const cairo_rectangle_int_t all{0, 0, canvasWidth_, canvasHeight_};
     cairo_region_intersect_rectangle(repaint_, &all);
-    if (!cairo_region_is_empty(repaint_)) gtk_widget_queue_draw_region(canvasWidget_, repaint_);
+    if (!cairo_region_is_empty(repaint_)) {
+        // The changed canvas pixels, as the widget shows them.
+        const Placement placement = canvasPlacement();
+        cairo_region_t* shown = cairo_region_create();
+        for (int i = 0; i < cairo_region_num_rectangles(repaint_); ++i) {
+            cairo_rectangle_int_t area;
+            cairo_region_get_rectangle(repaint_, i, &area);
+            cairo_rectangle_int_t widget;
+            placement.ToWidget(area.x, area.y, area.width, area.height, widget.x, widget.y, widget.width,
+                               widget.height);
+            cairo_region_union_rectangle(shown, &widget);
+        }
+        gtk_widget_queue_draw_region(canvasWidget_, shown);
+        cairo_region_destroy(shown);
+    }
     cairo_region_subtract(repaint_, repaint_);
+}
+
+void GtkPlatform::restoreWindow(const WindowState& state) {
+    if (window_ == nullptr || shown_) return;
+    // A size below the designed one gives way to the canvas's smallest.
+    if (state.width > 0 && state.height > 0) {
+        gtk_window_set_default_size(GTK_WINDOW(window_), state.width, state.height);
+        restoredSize_ = true;
+    }
+    if (state.maximised) gtk_window_maximize(GTK_WINDOW(window_));
+}
+
+std::optional<WindowState> GtkPlatform::windowState() const {
+    if (window_ == nullptr || normalWidth_ <= 0) return std::nullopt;
+    // A window still at the size it was first shown at, with none kept from
+    // before, has the designed size: nothing to keep.
+    if (!restoredSize_ && normalWidth_ == firstWidth_ && normalHeight_ == firstHeight_) {
+        return WindowState{0, 0, maximised_};
+    }
+    return WindowState{normalWidth_, normalHeight_, maximised_};
+}
+
+Placement GtkPlatform::canvasPlacement() const {
+    if (canvasWidget_ == nullptr || !gtk_widget_get_realized(canvasWidget_)) {
+        return PlaceCanvas(canvasWidth_, canvasHeight_, canvasWidth_, canvasHeight_, zoom_);
+    }
+    return PlaceCanvas(canvasWidth_, canvasHeight_, gtk_widget_get_allocated_width(canvasWidget_),
+                       gtk_widget_get_allocated_height(canvasWidget_), zoom_);
+}
+
+void GtkPlatform::setCanvasZoom(int zoom) {
+    zoom_ = zoom;
+    if (canvasWidget_ != nullptr) gtk_widget_queue_draw(canvasWidget_);
+}
+
+void GtkPlatform::sizeWindowForZoom(int zoom) {
+    if (window_ == nullptr || zoom < 1) return;
+    if (!shown_) {
+        // The menu bar is not there yet to measure.
+        pendingZoom_ = zoom;
+        return;
+    }
+    if (fullscreen_) gtk_window_unfullscreen(GTK_WINDOW(window_));
+    if (maximised_) gtk_window_unmaximize(GTK_WINDOW(window_));
+    int width = 0, height = 0;
+    windowSizeFor(zoom, width, height);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+
+// The menu bar and the status bar keep their natural heights; the canvas
+// takes the rest.
+void GtkPlatform::windowSizeFor(int zoom, int& width, int& height) const {
+    GtkRequisition natural;
+    gtk_widget_get_preferred_size(layout_, nullptr, &natural);
+    width = natural.width - canvasWidth_ + zoom * canvasWidth_;
+    height = natural.height - canvasHeight_ + zoom * canvasHeight_;
+}
+
+void GtkPlatform::setFullscreen(bool on) {
+    if (window_ == nullptr) return;
+    if (on) {
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(window_));
+    }
+}
+
+void GtkPlatform::raiseWindow() {
+    if (window_ == nullptr) return;
+    gtk_window_present(GTK_WINDOW(window_));
+    focusCanvas();
 }
 
 void GtkPlatform::show() {
     if (shown_ || window_ == nullptr) return;
     shown_ = true;
-    // Window managers that read the Motif hints then draw no maximize box.
-    gtk_widget_realize(window_);
-    GdkWindow* frame = gtk_widget_get_window(window_);
-    gdk_window_set_decorations(
-        frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
-    gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
+    if (pendingZoom_ > 0) {
+        int width = 0, height = 0;
+        windowSizeFor(pendingZoom_, width, height);
+        gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+    }
     gtk_widget_show_all(window_);
     // Presenting gives the window the input focus even without a window
     // manager, so the canvas receives the keys.
@@ -475,20 +561,48 @@ gboolean GtkPlatform::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean GtkPlatform::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* platform = static_cast<GtkPlatform*>(self);
+    platform->maximised_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    platform->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
         (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0) {
-        static_cast<GtkPlatform*>(self)->post(EventKind::Restored);
+        platform->post(EventKind::Restored);
+    }
+    return FALSE;
+}
+
+gboolean GtkPlatform::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+    auto* platform = static_cast<GtkPlatform*>(self);
+    if (!platform->maximised_ && !platform->fullscreen_) {
+        gtk_window_get_size(GTK_WINDOW(platform->window_), &platform->normalWidth_, &platform->normalHeight_);
+        if (platform->firstWidth_ == 0) {
+            platform->firstWidth_ = platform->normalWidth_;
+            platform->firstHeight_ = platform->normalHeight_;
+        }
     }
     return FALSE;
 }
 
 gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self) {
-    const Image* canvas = static_cast<GtkPlatform*>(self)->canvas_;
+    const auto* platform = static_cast<GtkPlatform*>(self);
+    const Image* canvas = platform->canvas_;
     if (canvas == nullptr) return FALSE;
+    const Placement placement = platform->canvasPlacement();
+    // The bars around the image are the canvas's black.
+    cairo_set_source_rgb(context, 0, 0, 0);
+    cairo_paint(context);
     cairo_surface_flush(canvas->surface);
+    cairo_translate(context, placement.x, placement.y);
+    cairo_scale(context, placement.scale, placement.scale);
+    cairo_rectangle(context, 0, 0, platform->canvasWidth_, platform->canvasHeight_);
+    cairo_clip(context);
     cairo_set_source_surface(context, canvas->surface, 0, 0);
-    // On a scaled desktop the canvas's pixels stay crisp squares.
-    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+    // Whole-number scales, and a scaled desktop, keep the canvas's pixels
+    // crisp squares; between them the image is smoothed, its edge pixels
+    // repeated rather than faded into the bars.
+    cairo_pattern_t* pattern = cairo_get_source(context);
+    cairo_pattern_set_filter(pattern, placement.WholeScale() ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_paint(context);
     return TRUE;
 }
@@ -497,9 +611,14 @@ gboolean GtkPlatform::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer 
     // The extra press GDK reports for a double click is no new click.
     if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
         auto* platform = static_cast<GtkPlatform*>(self);
-        platform->leftPressed_ = true;
-        platform->pressX_ = static_cast<int>(event->x);
-        platform->pressY_ = static_cast<int>(event->y);
+        // Where the press fell on the canvas image, at any scale; a press on
+        // the bars is none.
+        const std::optional<CanvasPoint> at = platform->canvasPlacement().ToCanvas(event->x, event->y);
+        platform->leftPressed_ = at.has_value();
+        if (at) {
+            platform->pressX_ = at->x;
+            platform->pressY_ = at->y;
+        }
     }
     return TRUE;
 }
@@ -508,7 +627,8 @@ gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointe
     auto* platform = static_cast<GtkPlatform*>(self);
     if (event->button != 1 || !platform->leftPressed_) return TRUE;
     platform->leftPressed_ = false;
-    if (event->x >= 0 && event->y >= 0 && event->x < platform->canvasWidth_ && event->y < platform->canvasHeight_) {
+    // A release over the bars is outside the canvas.
+    if (platform->canvasPlacement().ToCanvas(event->x, event->y)) {
         Event click{EventKind::CanvasClick};
         click.x = platform->pressX_;
         click.y = platform->pressY_;
@@ -546,9 +666,18 @@ gboolean GtkPlatform::onShortcut(GtkAccelGroup*, GObject*, guint, GdkModifierTyp
     return TRUE;
 }
 
-void GtkPlatform::onMenuItem(GtkMenuItem*, gpointer source) {
+void GtkPlatform::onMenuItem(GtkMenuItem* widget, gpointer source) {
     const auto* chosen = static_cast<const Source*>(source);
-    if (!chosen->platform->settingCheck_) chosen->platform->post(EventKind::MenuChosen, chosen->id);
+    GtkPlatform* platform = chosen->platform;
+    if (platform->settingCheck_) return;
+    // GTK has flipped the tick already; put it back.
+    if (g_object_get_data(G_OBJECT(widget), "vornexa-tick-stays") != nullptr) {
+        GtkCheckMenuItem* check = GTK_CHECK_MENU_ITEM(widget);
+        platform->settingCheck_ = true;
+        gtk_check_menu_item_set_active(check, !gtk_check_menu_item_get_active(check));
+        platform->settingCheck_ = false;
+    }
+    platform->post(EventKind::MenuChosen, chosen->id);
 }
 
 gboolean GtkPlatform::onTimer(gpointer source) {

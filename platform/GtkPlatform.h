@@ -1,10 +1,12 @@
-// The game's window on GTK 3: one fixed-size top-level window with a menu
-// bar above a canvas that keeps its own cairo image and a status bar below
-// it, dialogs over it, repeating timers, and a blocking wait for the next
-// event.
+// The game's window on GTK 3: one top-level window with a menu bar above a
+// canvas that keeps its own cairo image and a status bar below it, dialogs
+// over it, repeating timers, and a blocking wait for the next event. The
+// window can be resized, maximised and made fullscreen; the canvas image is
+// shown scaled to it (ScaledView), never below the designed size.
 #pragma once
 
 #include "CairoDrawing.h"
+#include "ScaledView.h"
 
 #include <gtk/gtk.h>
 
@@ -49,6 +51,21 @@ public:
     void showMessage(const std::string& title, const std::string& heading, const std::string& text) override;
     void showAbout(const AboutInfo& about) override;
     void showShortcuts(const std::vector<KeyGroup>& groups) override;
+    void restoreWindow(const WindowState& state) override;
+    std::optional<WindowState> windowState() const override;
+    void setCanvasZoom(int zoom) override;
+    void sizeWindowForZoom(int zoom) override;
+    void setFullscreen(bool on) override;
+
+    bool hasDisplay() const { return displayReady_; }
+    // The window, once opened, is the application's, so the desktop knows
+    // whose it is.
+    void setApplication(GtkApplication* application) { application_ = application; }
+    // Brings the window to the front and gives it the input focus, as a
+    // second start of the game asks.
+    void raiseWindow();
+    // Where the canvas image lies in its widget now.
+    Placement canvasPlacement() const;
 
     // Ending a drawing on the canvas queues the repaint of what changed.
     void endDraw(Image* target) override;
@@ -64,6 +81,7 @@ private:
     };
 
     void show();
+    void windowSizeFor(int zoom, int& width, int& height) const;
     void noteWrite(const Image* target, int x, int y, int width, int height);
     void post(EventKind kind, int id = 0) { events_.push_back(Event{kind, id}); }
     void post(const Event& event) { events_.push_back(event); }
@@ -72,6 +90,7 @@ private:
 
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean onDraw(GtkWidget*, cairo_t* context, gpointer self);
     static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -83,6 +102,7 @@ private:
     static gboolean onShortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer source);
 
     bool displayReady_ = false;
+    GtkApplication* application_ = nullptr;
     bool shown_ = false;
     GtkWidget* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
@@ -97,6 +117,18 @@ private:
     Image* canvas_ = nullptr;
     int canvasWidth_ = 0;
     int canvasHeight_ = 0;
+    int zoom_ = 0;
+    // A zoom asked for before the window was shown.
+    int pendingZoom_ = 0;
+    // The window's size while neither maximised nor fullscreen, the size it
+    // was first shown at, whether that came from a kept size, and its state.
+    int normalWidth_ = 0;
+    int normalHeight_ = 0;
+    int firstWidth_ = 0;
+    int firstHeight_ = 0;
+    bool restoredSize_ = false;
+    bool maximised_ = false;
+    bool fullscreen_ = false;
     bool leftPressed_ = false;
     int pressX_ = 0;
     int pressY_ = 0;

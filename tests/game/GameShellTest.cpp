@@ -1,5 +1,7 @@
 #include "GameShell.h"
+#include "ProgressMenu.h"
 #include "Solver.h"
+#include "ViewMenu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ std::string KeyName(const Shortcut& key) {
     case 0x27: return name + "Right";
     case 0x28: return name + "Down";
     case 0x70: return name + "F1";
+    case 0x7A: return name + "F11";
     case 0xBF: return name + "/";
     default: return name + static_cast<char>(key.key);
     }
@@ -121,6 +124,17 @@ public:
         return event;
     }
 
+    void restoreWindow(const WindowState& state) override {
+        log_.push_back("restoreWindow " + std::to_string(state.width) + "x" + std::to_string(state.height) +
+                       (state.maximised ? " maximised" : ""));
+    }
+    std::optional<WindowState> windowState() const override { return window; }
+    void setCanvasZoom(int zoom) override { log_.push_back("setCanvasZoom " + std::to_string(zoom)); }
+    void sizeWindowForZoom(int zoom) override { log_.push_back("sizeWindowForZoom " + std::to_string(zoom)); }
+    void setFullscreen(bool on) override { log_.push_back(on ? "fullscreen" : "unfullscreen"); }
+
+    std::optional<WindowState> window;
+
     const Image* canvas() const { return &canvas_; }
 
     // The shell draws only through its view, never on the platform itself.
@@ -171,6 +185,7 @@ public:
         drawnBoards.push_back(board);
     }
     std::vector<Slide> slides;
+    void SetMarkGap(bool on) override { log_.push_back(on ? "SetMarkGap on" : "SetMarkGap off"); }
 
 private:
     std::vector<std::string>& log_;
@@ -267,7 +282,9 @@ TEST_F(GameShellTest, StartsUpInOrderAndShutsDownOnClose) {
     EXPECT_EQ(RunToClose(), 0);
     // The status line follows the first screen; the congratulation timer
     // waits for a solve.
-    EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa", "createCanvas 640x480", "CreateImages", "FillSineTable",
+    // Without kept settings the window and view are the designed ones.
+    EXPECT_THAT(log, ElementsAre("openWindow 640x480 Vornexa", "restoreWindow 0x0", "setCanvasZoom 0",
+                                 "SetMarkGap off", "createCanvas 640x480", "CreateImages", "FillSineTable",
                                  "StartMusic", "DrawScreen 1", "status Level 1 \u00b7 0 moves", "focusCanvas",
                                  "buildMenuBar", "addShortcut 64 Ctrl+N", "addShortcut 65 Ctrl+R",
                                  "addShortcut 66 Ctrl+Z", "addShortcut 67 Ctrl+Shift+Z", "addShortcut 67 Ctrl+Y",
@@ -309,9 +326,9 @@ void ExpectDistinctMnemonics(const std::vector<MenuItem>& items, const std::stri
     }
 }
 
-TEST_F(GameShellTest, BuildsTheGameAndHelpMenusWithMnemonicsAndShortcuts) {
+TEST_F(GameShellTest, BuildsTheGameViewAndHelpMenusWithMnemonicsAndShortcuts) {
     RunToClose();
-    ASSERT_EQ(platform.menus.size(), 2u);
+    ASSERT_EQ(platform.menus.size(), 3u);
     const Menu& game = platform.menus[0];
     EXPECT_EQ(Shown(game.title), "Game");
     // Label, identifier, the key shown beside it, whether it starts sensitive.
@@ -334,6 +351,7 @@ TEST_F(GameShellTest, BuildsTheGameAndHelpMenusWithMnemonicsAndShortcuts) {
                               {"21-30", 0, "", true},
                               {"31-40", 0, "", true},
                               {"41-50", 0, "", true},
+                              {"First unsolved level", kFirstUnsolvedItem, "", true},
                               {"", 0, "", true},
                               {"Music", kMusicItem, "M", true},
                               {"Quit", kQuitItem, "", true}};
@@ -354,16 +372,32 @@ TEST_F(GameShellTest, BuildsTheGameAndHelpMenusWithMnemonicsAndShortcuts) {
             EXPECT_EQ(submenu.children[j - 1].id, 10 * i + j);
             EXPECT_EQ(Shown(submenu.children[j - 1].label), std::to_string(10 * i + j));
             EXPECT_TRUE(submenu.children[j - 1].children.empty());
+            EXPECT_TRUE(submenu.children[j - 1].checkable) << "ticked once solved";
+            EXPECT_TRUE(submenu.children[j - 1].tickStays);
+            EXPECT_FALSE(submenu.children[j - 1].checked);
         }
     }
-    const MenuItem& music = game.items[14];
+    const MenuItem& music = game.items[15];
+    const MenuItem& firstUnsolved = game.items[13];
+    EXPECT_EQ(KeyName(firstUnsolved.shortcut), "Ctrl+U");
     EXPECT_TRUE(music.checkable);
     EXPECT_TRUE(music.checked);
     EXPECT_EQ(music.shortcut.key, 0) << "the canvas takes M itself";
-    const MenuItem& quit = game.items[15];
+    const MenuItem& quit = game.items[16];
     EXPECT_EQ(KeyName(quit.shortcut), "Ctrl+Q");
 
-    const Menu& help = platform.menus[1];
+    const Menu& view = platform.menus[1];
+    EXPECT_EQ(Shown(view.title), "View");
+    std::vector<std::string> viewItems;
+    for (const MenuItem& item : view.items) {
+        viewItems.push_back(item.separator ? "-"
+                                           : Shown(item.label) + (item.shortcut.control ? " Ctrl+" : " ") +
+                                                 std::to_string(item.shortcut.key) + (item.checked ? " ticked" : ""));
+    }
+    EXPECT_THAT(viewItems, ElementsAre("Zoom 1x Ctrl+49", "Zoom 2x Ctrl+50", "Zoom 3x Ctrl+51",
+                                       "Fit to window Ctrl+48 ticked", "-", "Fullscreen 122", "Mark the gap 0"));
+
+    const Menu& help = platform.menus[2];
     EXPECT_EQ(Shown(help.title), "Help");
     ASSERT_EQ(help.items.size(), 3u);
     EXPECT_EQ(Shown(help.items[0].label), "How to play");
@@ -490,7 +524,8 @@ TEST_F(GameShellTest, MenuLoadsALevelAtOnceAlsoWhileSolved) {
     // The load stops the timer; a tick already on its way draws nothing.
     Then({Choose(31), Tick(), Tick()});
     ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 31", "status Level 31 \u00b7 0 moves"));
+        EXPECT_THAT(log, ElementsAre("removeTimer 123", "DrawScreen 31",
+                                     ::testing::StartsWith("status Level 31 \u00b7 0 moves \u00b7 best ")));
         EXPECT_EQ(shell.State(), GameState::Playing);
         EXPECT_EQ(view.drawnBoards.back().gap.x, 0);
         EXPECT_EQ(view.drawnBoards.back().gap.y, 10);
@@ -746,7 +781,7 @@ TEST_F(GameShellTest, WithoutAnAudioOutputTheMusicSwitchIsOff) {
         EXPECT_FALSE(shell.MusicOn());
     });
     RunToClose();
-    const MenuItem& item = platform.menus.at(0).items.at(14);
+    const MenuItem& item = platform.menus.at(0).items.at(15);
     EXPECT_EQ(item.id, kMusicItem);
     EXPECT_FALSE(item.sensitive);
     EXPECT_FALSE(item.checked);
@@ -993,9 +1028,217 @@ TEST_F(GameShellTest, TheShortcutsWindowListsEveryKey) {
         }
         EXPECT_THAT(keys, ::testing::UnorderedElementsAre("Left", "Up", "Right", "Down", "Backspace", "Ctrl+Z",
                                                           "Ctrl+Shift+Z", "Ctrl+Y", "H", "Enter", "Space", "N",
-                                                          "Ctrl+N", "Ctrl+R", "M", "F1", "Ctrl+Shift+/", "Ctrl+Q"));
+                                                          "Ctrl+N", "Ctrl+R", "M", "F1", "Ctrl+Shift+/", "Ctrl+Q",
+                                                          "Ctrl+U", "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+0", "F11"));
     });
     RunToClose();
+}
+
+// A store that hands out what a test put in and counts what comes back.
+class FakeStore : public SettingsStore {
+public:
+    Settings settings;
+    Progress progress;
+    int settingsSaved = 0;
+    int progressSaved = 0;
+
+    Settings LoadSettings() override { return settings; }
+    Progress LoadProgress() override { return progress; }
+    void SaveSettings(const Settings& saved) override {
+        settings = saved;
+        ++settingsSaved;
+    }
+    void SaveProgress(const Progress& saved) override {
+        progress = saved;
+        ++progressSaved;
+    }
+};
+
+class RememberingShellTest : public GameShellTest {
+protected:
+    FakeStore store;
+    GameShell remembering{platform, view, music, random, store};
+
+    RememberingShellTest() { view.shell = &remembering; }
+
+    int RunToClose() {
+        Then({kClose});
+        return remembering.Run();
+    }
+    void ThenSolve() {
+        Then([this] {
+            const auto solution = SolveBoard(remembering.Board());
+            ASSERT_TRUE(solution.has_value());
+            for (Direction direction : solution->moves) platform.events.push_back(Key(KeyCode(direction)));
+        });
+    }
+    const MenuItem* Item(int id) const {
+        std::function<const MenuItem*(const std::vector<MenuItem>&)> find =
+            [&](const std::vector<MenuItem>& items) -> const MenuItem* {
+            for (const MenuItem& item : items) {
+                if (item.children.empty() && item.id == id) return &item;
+                if (const MenuItem* found = find(item.children)) return found;
+            }
+            return nullptr;
+        };
+        for (const Menu& menu : platform.menus) {
+            if (const MenuItem* found = find(menu.items)) return found;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(RememberingShellTest, StartsWithTheKeptSettingsAndLevel) {
+    store.settings = Settings{false, 2, 1300, 1030, true, true};
+    ASSERT_TRUE(store.progress.RecordSolve(13, 42));
+    remembering.SetFirstLevel(13);
+    RunToClose();
+    EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 10),
+                ElementsAre("openWindow 640x480 Vornexa", "restoreWindow 1300x1030 maximised", "setCanvasZoom 2",
+                            "SetMarkGap on", "createCanvas 640x480", "CreateImages", "FillSineTable", "StartMusic",
+                            "PauseMusic", "DrawScreen 13"));
+    EXPECT_THAT(log, Contains("status Level 13 \u00b7 0 moves \u00b7 best 42"));
+    EXPECT_THAT(log, Not(Contains("sizeWindowForZoom 2"))) << "the kept window size wins";
+    EXPECT_FALSE(remembering.MusicOn());
+    EXPECT_FALSE(Item(kMusicItem)->checked);
+    EXPECT_TRUE(Item(ZoomItem(2))->checked);
+    EXPECT_FALSE(Item(kZoomFitItem)->checked);
+    EXPECT_TRUE(Item(kMarkGapItem)->checked);
+    EXPECT_TRUE(Item(13)->checked);
+    EXPECT_FALSE(Item(12)->checked);
+    EXPECT_EQ(store.settingsSaved, 0);
+    EXPECT_EQ(store.progressSaved, 0);
+}
+
+TEST_F(RememberingShellTest, AZoomWithoutAKeptWindowSizesTheWindowForIt) {
+    store.settings.zoom = 3;
+    RunToClose();
+    EXPECT_THAT(log, Contains("sizeWindowForZoom 3"));
+}
+
+TEST_F(RememberingShellTest, NothingIsSavedWhilePlayAndLevelsChangeNoSetting) {
+    Then({Key(kUp), Key(kRight), Key(kBackspace), Key('H'), Choose(7), Choose(kHowToPlayItem), Choose(kZoomFitItem)});
+    platform.window = WindowState{};  // the designed window
+    RunToClose();
+    EXPECT_EQ(store.settingsSaved, 0);
+    EXPECT_EQ(store.progressSaved, 0);
+}
+
+TEST_F(RememberingShellTest, EachChangedSettingIsSavedOnceAsItChanges) {
+    Then({Key('M')});
+    ThenExpect([this] {
+        EXPECT_EQ(store.settingsSaved, 1);
+        EXPECT_FALSE(store.settings.musicOn);
+    });
+    ThenMark();
+    Then({Choose(ZoomItem(2))});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("setCanvasZoom 2", "sizeWindowForZoom 2", "setMenuItemChecked 80 off",
+                                     "setMenuItemChecked 81 off", "setMenuItemChecked 82 on",
+                                     "setMenuItemChecked 83 off"));
+        EXPECT_EQ(store.settingsSaved, 2);
+        EXPECT_EQ(store.settings.zoom, 2);
+    });
+    ThenMark();
+    Then({Choose(kMarkGapItem)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("SetMarkGap on", "setMenuItemChecked 85 on", "DrawScreen 1",
+                                     "status Level 1 \u00b7 0 moves"));
+        EXPECT_TRUE(store.settings.markGap);
+        EXPECT_EQ(store.settingsSaved, 3);
+    });
+    // The window's last size is kept at shutdown, and only when it changed.
+    platform.window = WindowState{900, 700, false};
+    RunToClose();
+    EXPECT_EQ(store.settingsSaved, 4);
+    EXPECT_EQ(store.settings, (Settings{false, 2, 900, 700, false, true}));
+    EXPECT_EQ(log.back(), "StopMusic");
+}
+
+TEST_F(RememberingShellTest, TheWindowAtShutdownIsSavedOnlyWhenItChanged) {
+    store.settings.windowWidth = 900;
+    store.settings.windowHeight = 700;
+    platform.window = WindowState{900, 700, false};
+    RunToClose();
+    EXPECT_EQ(store.settingsSaved, 0);
+
+    // Maximised from the designed size: the designed size is kept, and the state.
+    store.settings = Settings{};
+    platform.window = WindowState{0, 0, true};
+    Then({kClose});
+    GameShell(platform, view, music, random, store).Run();
+    EXPECT_EQ(store.settingsSaved, 1);
+    EXPECT_TRUE(store.settings.maximised);
+    EXPECT_EQ(store.settings.windowWidth, 0);
+
+    // A platform that cannot tell leaves the kept window alone.
+    store.settings.windowWidth = 900;
+    store.settings.windowHeight = 700;
+    platform.window.reset();
+    Then({kClose});
+    GameShell(platform, view, music, random, store).Run();
+    EXPECT_EQ(store.settingsSaved, 1);
+    EXPECT_EQ(store.settings.windowWidth, 900);
+}
+
+TEST_F(RememberingShellTest, FullscreenGoesAndComesBackAndAZoomEndsIt) {
+    ThenMark();
+    Then({Choose(kFullscreenItem)});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("fullscreen", "setMenuItemChecked 84 on"));
+        EXPECT_TRUE(remembering.Fullscreen());
+    });
+    ThenMark();
+    Then({Choose(kFullscreenItem), Choose(kFullscreenItem), Choose(ZoomItem(1))});
+    ThenExpect([this] {
+        EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 7),
+                    ElementsAre("unfullscreen", "setMenuItemChecked 84 off", "fullscreen", "setMenuItemChecked 84 on",
+                                "unfullscreen", "setMenuItemChecked 84 off", "setCanvasZoom 1"));
+        EXPECT_FALSE(remembering.Fullscreen());
+    });
+    RunToClose();
+}
+
+TEST_F(RememberingShellTest, ASolveIsKeptWithItsFewestMovesAndTicksItsLevel) {
+    ThenSolve();
+    int32_t firstMoves = 0;
+    ThenExpect([&] {
+        firstMoves = remembering.Moves();
+        EXPECT_EQ(store.progressSaved, 1);
+        EXPECT_EQ(store.progress.FewestMoves(1), firstMoves);
+        EXPECT_THAT(log, Contains("setMenuItemChecked 1 on"));
+    });
+    Then({kClick, Choose(1)});
+    ThenExpect([&] { EXPECT_EQ(platform.status, "Level 1 \u00b7 0 moves \u00b7 best " + std::to_string(firstMoves)); });
+    RunToClose();
+}
+
+TEST_F(RememberingShellTest, ASolveInMoreMovesThanTheBestWritesNothing) {
+    ASSERT_TRUE(store.progress.RecordSolve(1, 1));
+    ThenSolve();
+    ThenExpect([this] { EXPECT_EQ(remembering.State(), GameState::Solved); });
+    RunToClose();
+    EXPECT_EQ(store.progressSaved, 0);
+    EXPECT_EQ(store.progress.FewestMoves(1), 1);
+}
+
+TEST_F(RememberingShellTest, FirstUnsolvedLevelSkipsTheSolvedOnesAndStaysOnceAllAre) {
+    for (int32_t level : {1, 2, 4}) ASSERT_TRUE(store.progress.RecordSolve(level, 10));
+    Then({Choose(kFirstUnsolvedItem)});
+    ThenExpect([this] { EXPECT_EQ(remembering.CurrentLevel(), 3); });
+    Then([this] {
+        for (int32_t level = 1; level <= kLevelCount; ++level) store.progress.RecordSolve(level, 10);
+        platform.events.push_back(Choose(20));
+    });
+    RunToClose();
+
+    // All solved: the item leaves the level as it is.
+    log.clear();
+    GameShell again{platform, view, music, random, store};
+    view.shell = &again;
+    Then({Choose(9), Choose(kFirstUnsolvedItem), kClose});
+    again.Run();
+    EXPECT_EQ(again.CurrentLevel(), 9);
 }
 
 }  // namespace

@@ -158,6 +158,34 @@ TEST_F(ScreenTest, ScreenShowsBothBoardsTheHeldBlockAndTheCaption) {
     }
 }
 
+TEST_F(ScreenTest, MarkedGapIsOutlinedInsideItWithBothBoardsFramedAroundThem) {
+    screen.SetMarkGap(true);
+    screen.DrawScreen(board, 41);
+    Picture expected = boardsPicture(board);
+    expected.text(sheet, "LEVEL:41", kCaptionY);
+    const auto outline = [&](int x, int y, int width, int height) {
+        expected.fill(x, y, width, 1, kGapMarkColour);
+        expected.fill(x, y + height - 1, width, 1, kGapMarkColour);
+        expected.fill(x, y, 1, height, kGapMarkColour);
+        expected.fill(x + width - 1, y, 1, height, kGapMarkColour);
+    };
+    outline(79, 95, 194, 194);
+    outline(383, 95, 194, 194);
+    outline(80 + 16 * 4, 96 + 16 * 10, 32, 32);
+    EXPECT_TRUE(matches(canvas, expected));
+
+    // Off again, the next screen is the designed one.
+    screen.SetMarkGap(false);
+    screen.DrawScreen(board, 41);
+    Picture plain = boardsPicture(board);
+    plain.text(sheet, "LEVEL:41", kCaptionY);
+    EXPECT_TRUE(matches(canvas, plain));
+}
+
+TEST(GapMark, IsAColourNoCellOfAnyPictureHas) {
+    for (int code = 0; code < 16; ++code) EXPECT_FALSE(ColourOfCode(code) == kGapMarkColour) << code;
+}
+
 TEST_F(ScreenTest, CongratulationFramesWobbleOverTheLastScreen) {
     screen.DrawScreen(board, 7);
     Picture plain = boardsPicture(board);

@@ -9,8 +9,8 @@ namespace {
 
 using GtkPlatformTest = WindowFixture;
 
-TEST_F(GtkPlatformTest, WindowIsCentredFixedAndHoldsTheWholeCanvasBetweenMenuBarAndStatusBar) {
-    EXPECT_FALSE(gtk_window_get_resizable(window));
+TEST_F(GtkPlatformTest, WindowIsCentredResizableAndHoldsTheWholeCanvasBetweenMenuBarAndStatusBar) {
+    EXPECT_TRUE(gtk_window_get_resizable(window));
 
     const int barHeight = gtk_widget_get_allocated_height(menuBar);
     const int statusHeight = gtk_widget_get_allocated_height(statusBar);
@@ -305,6 +305,43 @@ TEST_F(GtkPlatformTest, TheMusicItemTicksAsChosenAndAsTheGameSetsIt) {
     EXPECT_TRUE(gtk_check_menu_item_get_active(music));
     const Event next = Next();
     EXPECT_EQ(next.kind, EventKind::TimerTick) << "only the watchdog";
+}
+
+TEST_F(GtkPlatformTest, ATickThatShowsTheGameStateStaysWhenItsItemIsChosen) {
+    MenuItem solved;
+    solved.label = "1_3";
+    solved.id = 13;
+    solved.checkable = true;
+    solved.checked = true;
+    solved.tickStays = true;
+    MenuItem unsolved = solved;
+    unsolved.label = "1_4";
+    unsolved.id = 14;
+    unsolved.checked = false;
+    ASSERT_TRUE(platform.buildMenuBar({Menu{"_Levels", {solved, unsolved}}}));
+    // The new bar comes below the first one.
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
+    GtkWidget* bar = GTK_WIDGET(children->next->data);
+    g_list_free(children);
+    ASSERT_NE(bar, menuBar);
+    GList* titles = Entries(bar);
+    GList* items = Entries(SubmenuOf(titles->data));
+    GtkCheckMenuItem* ticked = GTK_CHECK_MENU_ITEM(g_list_nth_data(items, 0));
+    GtkCheckMenuItem* unticked = GTK_CHECK_MENU_ITEM(g_list_nth_data(items, 1));
+    g_list_free(items);
+    g_list_free(titles);
+
+    for (GtkCheckMenuItem* item : {ticked, unticked}) {
+        const bool before = gtk_check_menu_item_get_active(item);
+        gtk_menu_item_activate(GTK_MENU_ITEM(item));
+        const Event chosen = Next();
+        EXPECT_EQ(chosen.kind, EventKind::MenuChosen);
+        EXPECT_EQ(chosen.id, item == ticked ? 13 : 14);
+        EXPECT_EQ(gtk_check_menu_item_get_active(item), before);
+    }
+    platform.setMenuItemChecked(14, true);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(unticked));
+    EXPECT_EQ(Next().kind, EventKind::TimerTick) << "only the watchdog: setting the tick is no choice";
 }
 
 TEST_F(GtkPlatformTest, WithoutAudioTheMusicItemIsGreyedOut) {
