@@ -2,8 +2,10 @@
 desktop would, finds its window and canvas, reads the canvas back and sends
 real key presses and clicks."""
 
+import math
 import os
 import subprocess
+import tempfile
 import time
 
 from gamemodel import CELL, HELD_ORIGIN, PLAY_ORIGIN, TARGET_ORIGIN, colour_of_code
@@ -12,26 +14,38 @@ from xsession import Deadline, wait_for
 CANVAS_WIDTH, CANVAS_HEIGHT = 640, 480
 
 
+def home_for(artifacts):
+    """A fresh place for the game's kept settings and progress."""
+    return tempfile.mkdtemp(prefix="home-", dir=artifacts)
+
+
 class Game:
-    def __init__(self, session, binary, artifacts, name, extra_env=None, audio_file=None):
+    def __init__(self, session, binary, artifacts, name, extra_env=None, audio_file=None, args=(), home=None,
+                 layout=None):
         self.session = session
         self.artifacts = artifacts
         self.name = name
-        env = dict(session.env)
+        # Settings and progress live in a home of the scenario's, never the caller's.
+        self.home = home or home_for(artifacts)
+        env = dict(session.env, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   XDG_STATE_HOME=os.path.join(self.home, "state"), DBUS_SESSION_BUS_ADDRESS=session.bus)
         if audio_file:
             env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file)
         env.update(extra_env or {})
         self.stderr_path = os.path.join(artifacts, name + ".stderr")
         self.started = time.monotonic()
         with open(self.stderr_path, "w") as log:
-            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
+            self.process = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=log)
         session.processes.append(self.process)
         self.window = wait_for(self._find_window, 10, "the game's window")
         # Managed by the window manager, so minimize and the close box work.
         wait_for(lambda: ("0x%08x" % self.window) in session.run("wmctrl", "-l").stdout, 10, "the window to be managed")
         self.shots = 0
-        self.canvas_top = None
+        # The menu bar's and the status bar's heights, found at the designed
+        # size or given by an earlier run; the zoom the window is at.
+        self.canvas_top, self.status_height = layout or (None, None)
+        self.zoom = 0
 
     def _find_window(self):
         result = self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Vornexa$", check=False)
@@ -48,7 +62,21 @@ class Game:
             self.canvas_top = canvas_top(screenshot)
             if self.canvas_top is None:
                 return None
-        return Canvas(screenshot, self.canvas_top)
+            self.status_height = screenshot.height - self.canvas_top - CANVAS_HEIGHT
+        if screenshot.width == CANVAS_WIDTH and screenshot.height == self.canvas_top + CANVAS_HEIGHT + self.status_height:
+            return Canvas(screenshot, self.canvas_top)
+        return self.scaled(screenshot, self.zoom)
+
+    def layout(self):
+        return self.canvas_top, self.status_height
+
+    def scaled(self, screenshot, zoom=0):
+        """The canvas as a window of another size shows it: placed as the game
+        places it between the menu bar and the status bar, read back at its
+        own pixels (the centre of each scaled pixel)."""
+        widget_height = screenshot.height - self.canvas_top - self.status_height
+        return ScaledCanvas(screenshot, self.canvas_top, widget_height,
+                            place_canvas(screenshot.width, widget_height, zoom))
 
     def save(self, label):
         self.shots += 1
@@ -81,10 +109,11 @@ class Game:
             self.session.run("xdotool", "key", "--clearmodifiers", name)
 
     def click(self, x, y, button=1):
-        """A click at canvas coordinates (x, y)."""
+        """A click at canvas coordinates (x, y), in the middle of that pixel
+        as the window shows it."""
         canvas = self.shot()
-        self.session.run("xdotool", "mousemove", "--window", str(self.window),
-                         str(canvas.left + x), str(canvas.top + y), "click", str(button))
+        wx, wy = canvas.window_point(x, y)
+        self.session.run("xdotool", "mousemove", "--window", str(self.window), str(wx), str(wy), "click", str(button))
 
     def choose_level(self, level):
         """Game > "a-b" > level, through the menu bar by keyboard: F10, then the
@@ -95,6 +124,10 @@ class Game:
         """An item of the Game menu by its mnemonics. The menu takes them once
         the keyboard has selected an item in it."""
         self.key("F10", "Down", *mnemonics)
+
+    def open_level_submenu(self, level):
+        """Game > "a-b" of the level, open, by keyboard as choose_level."""
+        self.key("F10", "Down", str((level - 1) // 10 + 1))
 
     def quit_from_menu(self):
         self.key("F10", "Up", "Return")
@@ -126,9 +159,21 @@ def canvas_top(screenshot):
     return None
 
 
+def place_canvas(width, height, zoom=0):
+    """Where the game puts the 640 x 480 canvas in a widget of that size:
+    (scale, x, y, width, height), as ScaledView does."""
+    fitting = min(width / CANVAS_WIDTH, height / CANVAS_HEIGHT)
+    scale = zoom if 1 <= zoom <= fitting else fitting
+    shown_width = math.floor(CANVAS_WIDTH * scale + 0.5)
+    shown_height = math.floor(CANVAS_HEIGHT * scale + 0.5)
+    return scale, (width - shown_width) // 2, (height - shown_height) // 2, shown_width, shown_height
+
+
 class Canvas:
     """The canvas part of a window screenshot: 640 x 480 pixels between the
     menu bar above and the status bar below."""
+
+    scale = 1
 
     def __init__(self, screenshot, top):
         self.screenshot = screenshot
@@ -137,6 +182,9 @@ class Canvas:
 
     def pixel(self, x, y):
         return self.screenshot.pixel(self.left + x, self.top + y)
+
+    def window_point(self, x, y):
+        return self.left + x, self.top + y
 
     def rgb(self):
         """The whole canvas as bytes, red, green and blue, row by row."""
@@ -181,3 +229,61 @@ class Canvas:
                 if self.pixel(x + i, y + j) != want:
                     return False
         return True
+
+
+class ScaledCanvas(Canvas):
+    """The canvas shown at another scale: pixel(x, y) reads the middle of the
+    square that canvas pixel became; left and top are where the image starts
+    in the window."""
+
+    def __init__(self, screenshot, widget_top, widget_height, placement):
+        self.screenshot = screenshot
+        self.scale, x, y, self.width, self.height = placement
+        self.widget = (0, widget_top, screenshot.width, widget_height)
+        self.left = x
+        self.top = widget_top + y
+
+    def window_point(self, x, y):
+        return (self.left + math.floor((x + 0.5) * self.scale), self.top + math.floor((y + 0.5) * self.scale))
+
+    def pixel(self, x, y):
+        return self.screenshot.pixel(*self.window_point(x, y))
+
+    def rgb(self):
+        """The canvas's own pixels at a whole-number scale; None unless every
+        canvas pixel is shown as a uniform square."""
+        scale = int(self.scale)
+        if scale != self.scale:
+            raise AssertionError(f"no whole-number scale: {self.scale}")
+        shown = self.screenshot.rgb(self.left, self.top, CANVAS_WIDTH * scale, CANVAS_HEIGHT * scale)
+        own = downscaled_rgb(shown, scale)
+        return own if shown == scaled_rgb(own, scale) else None
+
+    def bars_black(self):
+        """Whether the widget around the image is black throughout."""
+        wx, wy, ww, wh = self.widget
+        areas = [(wx, wy, ww, self.top - wy), (wx, self.top + self.height, ww, wy + wh - self.top - self.height),
+                 (wx, self.top, self.left - wx, self.height),
+                 (self.left + self.width, self.top, wx + ww - self.left - self.width, self.height)]
+        return all(self.screenshot.rgb(x, y, w, h) == bytes(3 * w * h) for x, y, w, h in areas if w > 0 and h > 0)
+
+
+def scaled_rgb(rgb, scale, width=CANVAS_WIDTH):
+    """An image as bytes, every pixel made a square of scale x scale."""
+    rows = [rgb[3 * width * j:3 * width * (j + 1)] for j in range(len(rgb) // (3 * width))]
+    out = bytearray()
+    for row in rows:
+        line = b"".join(row[3 * i:3 * i + 3] * scale for i in range(width))
+        out += line * scale
+    return bytes(out)
+
+
+def downscaled_rgb(rgb, scale, width=CANVAS_WIDTH):
+    """Every scale-th pixel of every scale-th row."""
+    big = width * scale
+    out = bytearray()
+    for j in range(0, len(rgb) // (3 * big), scale):
+        row = rgb[3 * big * j:3 * big * (j + 1)]
+        for i in range(0, big, scale):
+            out += row[3 * i:3 * i + 3]
+    return bytes(out)

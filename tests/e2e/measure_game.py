@@ -10,6 +10,9 @@ RUNS (default 9) start-ups and quits are timed; IDLE_SECONDS (default 10)
 each CPU share is measured over; SLIDES (default 30) moves are timed frame
 by frame. VORNEXA_GAME names another build of the game to measure the same
 way (with its own library through LD_LIBRARY_PATH), for figures side by side.
+With COMPARE_WITH set to another build of the game, only the start-up and
+the resident memory are measured, of both programs taking turns in one run
+(each also with a session bus), and their ratio.
 """
 
 import os
@@ -111,11 +114,49 @@ def slide_frames(artifacts, slides):
     return intervals, counts
 
 
+def first_screen(session, binary, artifacts):
+    """Milliseconds from process start to the first complete screen, and the
+    resident memory then."""
+    game = Game(session, binary, artifacts, "measure")
+    game.wait_screen(lambda c: test_game.caption_shown(c, 1) and c.shows_target(test_game.TOOLS.target(1)),
+                     "the first screen")
+    elapsed = 1000 * (time.monotonic() - game.started)
+    memory = resident_mib(game.process.pid)
+    game.quit_from_menu()
+    game.wait_exit(5)
+    return elapsed, memory
+
+
+def compare(other, runs, artifacts):
+    programs = {"this build": test_game.GAME, "other build": other}
+    figures = {(name, bus): ([], []) for name in programs for bus in (False, True)}
+    for _ in range(runs):
+        for bus in (False, True):
+            for name, binary in programs.items():
+                with XSession(artifacts) as session:
+                    if bus:
+                        session.start_bus()
+                    elapsed, memory = first_screen(session, binary, artifacts)
+                figures[(name, bus)][0].append(elapsed)
+                figures[(name, bus)][1].append(memory)
+    for (name, bus), (starts, memories) in figures.items():
+        print(f"{name}, {'with' if bus else 'without'} a session bus: first complete screen after "
+              f"{statistics.median(starts):.0f} ms (median of {runs}), resident memory "
+              f"{statistics.median(memories):.1f} MiB")
+    for bus in (False, True):
+        ratio = statistics.median(figures[("this build", bus)][0]) / statistics.median(figures[("other build", bus)][0])
+        memory = statistics.median(figures[("this build", bus)][1]) / statistics.median(figures[("other build", bus)][1])
+        print(f"{'with' if bus else 'without'} a bus: start-up {ratio:.2f} x, memory {memory:.2f} x the other build's")
+
+
 def main():
     runs = int(os.environ.get("RUNS", "9"))
     idle = float(os.environ.get("IDLE_SECONDS", "10"))
     slides = int(os.environ.get("SLIDES", "30"))
     artifacts = sys.argv[3]
+    if os.environ.get("COMPARE_WITH"):
+        compare(os.environ["COMPARE_WITH"], runs, artifacts)
+        return
     print(f"game: {GAME}")
     for label, kwargs in (("music playing", {"audio_file": os.path.join(artifacts, "audio.raw")}),
                           ("no sound device", {"extra_env": {"SDL_AUDIODRIVER": "no-such-driver"}})):

@@ -13,7 +13,7 @@ import sys
 import time
 import unittest
 
-from game_driver import Game
+from game_driver import Game, home_for
 from gamemodel import (PLAY_ORIGIN, Font, Tools, blocks_of, colour_of_code, expected_screen, glyph_x, move_gap,
                        sine_table, slide_frame)
 from xsession import XSession, wait_for
@@ -51,6 +51,34 @@ def shows_blocks_of(canvas, target, gap):
     colour_target = [[colour_of_code(target[x][y]) for y in range(12)] for x in range(12)]
     on_screen = blocks_of(play, gap) + [held]
     return sorted(on_screen) == blocks_of(colour_target)
+
+
+def status_bar(game):
+    """The status bar's pixels, below the canvas widget."""
+    shot = game.session.screenshot(game.window)
+    return shot.rgb(0, shot.height - game.status_height, shot.width, game.status_height)
+
+
+def level_ticks(session, game, level):
+    """The tick areas of the level submenu's items around level (one above,
+    itself, one below) as the open submenu shows them; the menu is closed
+    again afterwards."""
+    before = set(session.run("xdotool", "search", "--onlyvisible", "--class", "vornexa").stdout.split())
+    game.open_level_submenu(level)
+
+    def submenu():
+        found = set(session.run("xdotool", "search", "--onlyvisible", "--class", "vornexa").stdout.split()) - before
+        shown = [(session.geometry(w), w) for w in found]
+        tall = [(g, w) for g, w in shown if g[3] > 150]
+        return max(tall)[1] if tall else None
+
+    window = wait_for(submenu, 5, "the level submenu")
+    time.sleep(0.3)
+    shot = session.screenshot(window)
+    game.key("Escape", "Escape", "Escape")
+    row = shot.height / 10
+    index = (level - 1) % 10
+    return [shot.rgb(0, int(row * i + row / 4), 24, int(row / 2)) for i in (index - 1, index, index + 1)]
 
 
 def glyph_top(phase, i):
@@ -123,17 +151,22 @@ def keeps_invariants(canvas, levels):
     return any(shows_blocks_of(canvas, target, gap) for gap in gaps)
 
 
+# A screen with room for the window at 2x and for 1280 x 1024.
+LARGE_SCREEN = "1920x1200x24"
+
+
 class Scenarios(unittest.TestCase):
     def setUp(self):
         self.artifacts = os.path.join(ARTIFACTS, self._testMethodName)
         os.makedirs(self.artifacts, exist_ok=True)
-        self.session = XSession(self.artifacts).__enter__()
+        screen = LARGE_SCREEN if getattr(self, self._testMethodName).__doc__ == "large screen" else "1024x768x24"
+        self.session = XSession(self.artifacts, screen).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
 
-    def start(self, **kwargs):
-        """The game, once its first screen (level 1) is up."""
+    def start(self, level=1, **kwargs):
+        """The game, once its first screen is up."""
         game = Game(self.session, GAME, self.artifacts, self._testMethodName, **kwargs)
-        game.wait_screen(lambda c: caption_shown(c, 1), "the first screen")
+        game.wait_screen(lambda c: caption_shown(c, level), "the first screen")
         return game
 
     def quit(self, game):
@@ -367,6 +400,32 @@ class Scenarios(unittest.TestCase):
         game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, three, held), "the third move again")
         self.quit(game)
 
+    def test_clicks_move_the_right_blocks_at_2x_and_in_a_wider_window(self):
+        "large screen"
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        game.key("ctrl+2")
+        game.zoom = 2
+        game.wait_screen(lambda c: c.scale == 2 and c.rgb() == expected_screen(FONT, 13, target, board, held),
+                         "the designed screen at 2x")
+        # Two blocks up the gap's column, clicked near the far corner of the
+        # block's doubled pixels.
+        for _ in range(2):
+            board, gap_after = move_gap(board, gap, "Up")
+            gap = gap_after
+        game.click(*self.block_pixel((gap[0], gap[1]), (20, 20)))
+        game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, board, held),
+                         "two blocks moved by a click at 2x")
+        # At a scale between whole numbers, with bars beside the image.
+        game.key("ctrl+0")
+        game.zoom = 0
+        self.resize(game, 1600, 700 + sum(game.layout()))
+        game.wait_screen(lambda c: c.left > 0 and c.shows_play(board), "the board fitted to a wider window")
+        board, gap = move_gap(board, gap, "Right")
+        game.click(*self.block_pixel(gap))
+        game.wait_screen(lambda c: c.shows_play(board), "the block right of the gap moved by a click")
+        self.quit(game)
+
     def test_a_slide_shows_the_block_between_its_places(self):
         game = self.start()
         target, board, gap, held = self.load_via_menu(game, 13, 1)
@@ -488,6 +547,178 @@ class Scenarios(unittest.TestCase):
         lines = result.stderr.strip().splitlines()
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertIn("display", lines[0].lower())
+
+    def resize(self, game, width, height):
+        self.session.xdotool("windowsize", "--sync", game.window, width, height)
+        wait_for(lambda: self.session.geometry(game.window)[2:] == (width, height), 5, f"the window at {width} x {height}")
+
+    def test_window_resized_to_1280_by_1024_and_wider_than_four_to_three_scales_the_canvas(self):
+        "large screen"
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        designed = expected_screen(FONT, 13, target, board, held)
+        game.wait_screen(lambda c: c.rgb() == designed, "the designed screen")
+        # 1280 wide holds the canvas at exactly 2x; the rest of the height is bars.
+        self.resize(game, 1280, 1024)
+        canvas = game.wait_screen(lambda c: c.scale == 2 and c.rgb() == designed and c, "the screen at 2x")
+        self.assertTrue(canvas.bars_black(), "black bars above and below")
+        self.assertGreater(canvas.top, canvas.widget[1], "a bar above")
+        # Wider than 4:3: the height decides, bars left and right.
+        self.resize(game, 1600, 700 + sum(game.layout()))
+        canvas = game.wait_screen(lambda c: c.width < 1600 and c.shows_target(target) and c.shows_play(board) and c,
+                                  "the screen scaled between 1x and 2x")
+        self.assertAlmostEqual(canvas.scale, 700 / 480)
+        self.assertGreater(canvas.left, 0)
+        self.assertTrue(canvas.bars_black(), "black bars left and right")
+        game.save("wider")
+        self.quit(game)
+
+    def test_zoom_two_is_the_designed_screen_doubled_and_the_click_after_a_solve_works(self):
+        "large screen"
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 2, 1)
+        game.key("ctrl+2")
+        game.zoom = 2
+        designed = expected_screen(FONT, 2, target, board, held)
+        canvas = game.wait_screen(lambda c: c.scale == 2 and c.rgb() == designed and c, "the designed screen at 2x")
+        self.assertEqual(canvas.screenshot.width, 1280, "the window takes the size for 2x")
+        self.assertEqual(canvas.top, canvas.widget[1], "no bars at the size chosen")
+        moves = TOOLS.solve(2, board, held)
+        for name in moves[:-1]:
+            board, gap = move_gap(board, gap, name)
+        game.key(*moves)
+        game.wait_screen(lambda c: wobble_phase(c) is not None, "CONGRATS! wobbling at 2x")
+        next_target, next_board, _, next_held = TOOLS.predict(3, 2)
+        game.click(639, 479)  # the last canvas pixel, at the far corner of the window's canvas
+        canvas = game.wait_screen(lambda c: caption_shown(c, 3) and c.shows_play(next_board) and c,
+                                  "the next level after a click at 2x")
+        self.assertEqual(canvas.rgb(), expected_screen(FONT, 3, next_target, next_board, next_held))
+        # Ctrl+1 and Ctrl+0 bring back the designed window.
+        game.key("ctrl+1")
+        game.zoom = 1
+        wait_for(lambda: self.session.geometry(game.window)[2] == 640, 5, "the window at 1x")
+        game.key("ctrl+0")
+        game.zoom = 0
+        game.wait_screen(lambda c: c.scale == 1 and c.rgb() == expected_screen(FONT, 3, next_target, next_board, next_held),
+                         "the designed screen")
+        self.quit(game)
+
+    def test_f11_fills_the_screen_and_f11_again_brings_the_window_back(self):
+        "large screen"
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        designed = expected_screen(FONT, 13, target, board, held)
+        before = self.session.geometry(game.window)
+        game.key("F11")
+        wait_for(lambda: self.session.geometry(game.window)[2:] == (1920, 1200), 5, "the window over the whole screen")
+        canvas = game.wait_screen(lambda c: c.shows_target(target) and c.shows_play(board) and c, "the screen fullscreen")
+        self.assertAlmostEqual(canvas.scale, min(3, (1200 - sum(game.layout())) / 480))
+        self.assertTrue(canvas.bars_black())
+        game.key("F11")
+        wait_for(lambda: self.session.geometry(game.window)[2:] == before[2:], 5, "the window as it was")
+        game.wait_screen(lambda c: c.rgb() == designed, "the designed screen again")
+        self.quit(game)
+
+    def test_level_option_starts_at_level_thirteen(self):
+        game = self.start(level=13, args=["--level", "13"])
+        game.wait_screen(lambda c: c.shows_target(TOOLS.target(13), exact=True), "level 13's picture")
+        self.quit(game)
+
+    def test_second_start_raises_the_first_window(self):
+        self.session.start_bus()
+        game = self.start()
+        self.session.xdotool("windowminimize", game.window)
+        wait_for(lambda: "_NET_WM_STATE_HIDDEN" in self.session.run("xprop", "-id", str(game.window),
+                                                                     "_NET_WM_STATE").stdout, 5, "the window minimized")
+        second = subprocess.run([GAME, "--level", "20"], env=dict(self.session.env, DBUS_SESSION_BUS_ADDRESS=self.session.bus,
+                                XDG_CONFIG_HOME=os.path.join(game.home, "config")),
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        wait_for(lambda: "HIDDEN" not in self.session.run("xprop", "-id", str(game.window), "_NET_WM_STATE").stdout,
+                 5, "the first window shown again")
+        wait_for(lambda: self.session.xdotool("getactivewindow").strip() == str(game.window), 5, "the first window active")
+        windows = self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Vornexa$").stdout.split()
+        self.assertEqual(windows, [str(game.window)], "one window")
+        self.assertIsNone(game.process.poll())
+        # The first game goes on where it was, keys and all.
+        game.wait_screen(lambda c: caption_shown(c, 1), "level 1 still")
+        game.key("ctrl+q")
+        self.assertEqual(game.wait_exit(2), 0)
+
+    def test_settings_survive_a_restart(self):
+        "large screen"
+        home = home_for(self.artifacts)
+        audio = os.path.join(self.artifacts, "first.raw")
+        game = self.start(home=home, audio_file=audio)
+        layout = game.layout()
+        game.key("m", "ctrl+2")
+        game.zoom = 2
+        game.wait_screen(lambda c: c.scale == 2 and caption_shown(c, 1), "the screen at 2x")
+        target, board, gap, held = self.load_via_menu(game, 3, 1)
+        unsolved_status = status_bar(game)
+        ticks_before = level_ticks(self.session, game, 3)
+        moves = TOOLS.solve(3, board, held)
+        game.key(*moves)
+        game.wait_screen(lambda c: wobble_phase(c) is not None, "level 3 solved")
+        self.quit(game)
+        with open(os.path.join(home, "state", "vornexa", "progress.ini")) as f:
+            self.assertIn(f"[Level 3]\nfewest-moves={len(moves)}\n", f.read())
+
+        audio = os.path.join(self.artifacts, "second.raw")
+        game = Game(self.session, GAME, self.artifacts, self._testMethodName, home=home, audio_file=audio,
+                    args=["--level", "3"], layout=layout)
+        game.zoom = 2
+        canvas = game.wait_screen(lambda c: caption_shown(c, 3) and c, "level 3 at 2x after the restart")
+        self.assertEqual(canvas.scale, 2)
+        self.assertEqual(canvas.screenshot.width, 1280)
+        self.assertNotEqual(status_bar(game), unsolved_status, "the status bar adds the best count")
+        ticks_after = level_ticks(self.session, game, 3)
+        self.assertNotEqual(ticks_before, ticks_after, "level 3 ticked in the level list")
+        time.sleep(1.5)
+        with open(audio, "rb") as f:
+            self.assertEqual(f.read().strip(b"\0"), b"", "the music stays off")
+        self.quit(game)
+
+    def test_a_maximised_window_comes_back_maximised(self):
+        "large screen"
+        home = home_for(self.artifacts)
+        game = self.start(home=home)
+        layout = game.layout()
+        self.session.run("wmctrl", "-i", "-r", str(game.window), "-b", "add,maximized_vert,maximized_horz")
+        wait_for(lambda: self.session.geometry(game.window)[2] > 1800, 5, "the window maximised")
+        target = TOOLS.target(1)
+        game.wait_screen(lambda c: c.scale > 2 and c.shows_target(target), "the screen scaled to the maximised window")
+        self.quit(game)
+        game = Game(self.session, GAME, self.artifacts, self._testMethodName, home=home, layout=layout)
+        wait_for(lambda: "MAXIMIZED_HORZ" in self.session.run("xprop", "-id", str(game.window), "_NET_WM_STATE").stdout,
+                 5, "the window maximised again")
+        canvas = game.wait_screen(lambda c: c.scale > 2 and c.shows_target(target) and c, "the first screen, maximised")
+        self.assertGreater(canvas.scale, 2)
+        self.assertTrue(canvas.bars_black())
+        # Unmaximised, it has the designed size it had before.
+        self.session.run("wmctrl", "-i", "-r", str(game.window), "-b", "remove,maximized_vert,maximized_horz")
+        game.wait_screen(lambda c: c.scale == 1 and caption_shown(c, 1), "the designed window")
+        self.quit(game)
+
+    def test_damaged_settings_file_is_survived_with_one_warning(self):
+        home = home_for(self.artifacts)
+        settings = os.path.join(home, "config", "vornexa", "settings.ini")
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "wb") as f:
+            f.write(b"[View]\nzoom=\xff\xfe\n\x00garbage")
+        game = self.start(home=home)
+        game.wait_screen(lambda c: c.shows_target(TOOLS.target(1)), "level 1")
+        warning = game.stderr().splitlines()
+        self.assertEqual(len(warning), 1, warning)
+        self.assertIn("settings.ini", warning[0])
+        game.key("ctrl+0")
+        time.sleep(0.3)
+        with open(settings, "rb") as f:
+            self.assertIn(b"\0garbage", f.read(), "no change yet: the file as it was")
+        game.key("ctrl+1")
+        wait_for(lambda: b"zoom=1" in open(settings, "rb").read(), 5, "the file written anew at the change")
+        self.quit(game)
+        self.assertEqual(len(game.stderr().splitlines()), 1, "no further warning")
 
     def test_storm_of_random_input(self):
         game = self.start()

@@ -88,16 +88,20 @@ class Screenshot:
 
 
 class XSession:
-    def __init__(self, artifacts):
+    def __init__(self, artifacts, screen="1024x768x24"):
         self.artifacts = artifacts
+        self.screen = screen
         self.processes = []
         self.display = None
+        # No session bus unless a scenario starts one: every game is an
+        # instance of its own, as in CI, whatever bus the caller has.
+        self.bus = "unix:path=/nonexistent/vornexa-e2e-no-bus"
 
     def __enter__(self):
         read_end, write_end = os.pipe()
         with open(os.path.join(self.artifacts, "xvfb.log"), "w") as log:
             xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
         self.processes.append(xvfb)
@@ -110,6 +114,7 @@ class XSession:
                 number += chunk
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.env.pop("WAYLAND_DISPLAY", None)
         with open(os.path.join(self.artifacts, "openbox.log"), "w") as log:
             wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
@@ -133,11 +138,26 @@ class XSession:
                     process.wait()
         return False
 
+    def start_bus(self):
+        """A private session bus for this display, ended with the session."""
+        with open(os.path.join(self.artifacts, "dbus.log"), "w") as log:
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                   stdout=subprocess.PIPE, stderr=log, text=True)
+        self.processes.append(bus)
+        self.bus = bus.stdout.readline().strip()
+        if not self.bus:
+            raise RuntimeError("dbus-daemon did not start")
+
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, check=check)
 
     def xdotool(self, *args):
         return self.run("xdotool", *[str(a) for a in args]).stdout
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        values = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def screenshot(self, window):
         data = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env,
