@@ -400,14 +400,19 @@ class Scenarios(unittest.TestCase):
         game.wait_screen(lambda c: c.rgb() == expected_screen(FONT, 13, target, three, held), "the third move again")
         self.quit(game)
 
-    def test_clicks_move_the_right_blocks_at_2x_and_in_a_wider_window(self):
-        "large screen"
+    def at_2x(self, level):
+        """The game at zoom 2x showing the level's first menu load, checked pixel for pixel."""
         game = self.start()
-        target, board, gap, held = self.load_via_menu(game, 13, 1)
+        target, board, gap, held = self.load_via_menu(game, level, 1)
         game.key("ctrl+2")
         game.zoom = 2
-        game.wait_screen(lambda c: c.scale == 2 and c.rgb() == expected_screen(FONT, 13, target, board, held),
-                         "the designed screen at 2x")
+        canvas = game.wait_screen(lambda c: c.scale == 2 and c.rgb() == expected_screen(FONT, level, target, board, held)
+                                  and c, "the designed screen at 2x")
+        return game, canvas, target, board, gap, held
+
+    def test_clicks_move_the_right_blocks_at_2x_and_in_a_wider_window(self):
+        "large screen"
+        game, _, target, board, gap, held = self.at_2x(13)
         # Two blocks up the gap's column, clicked near the far corner of the
         # block's doubled pixels.
         for _ in range(2):
@@ -575,12 +580,7 @@ class Scenarios(unittest.TestCase):
 
     def test_zoom_two_is_the_designed_screen_doubled_and_the_click_after_a_solve_works(self):
         "large screen"
-        game = self.start()
-        target, board, gap, held = self.load_via_menu(game, 2, 1)
-        game.key("ctrl+2")
-        game.zoom = 2
-        designed = expected_screen(FONT, 2, target, board, held)
-        canvas = game.wait_screen(lambda c: c.scale == 2 and c.rgb() == designed and c, "the designed screen at 2x")
+        game, canvas, target, board, gap, held = self.at_2x(2)
         self.assertEqual(canvas.screenshot.width, 1280, "the window takes the size for 2x")
         self.assertEqual(canvas.top, canvas.widget[1], "no bars at the size chosen")
         moves = TOOLS.solve(2, board, held)
