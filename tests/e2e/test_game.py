@@ -673,7 +673,9 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(canvas.screenshot.width, 1280)
         self.assertNotEqual(status_bar(game), unsolved_status, "the status bar adds the best count")
         ticks_after = level_ticks(self.session, game, 3)
-        self.assertNotEqual(ticks_before, ticks_after, "level 3 ticked in the level list")
+        self.assertTrue(ticks_before[0] == ticks_before[1] == ticks_before[2], "levels 2 to 4 unticked at first")
+        self.assertEqual(ticks_after[0], ticks_after[2], "levels 2 and 4 still unticked")
+        self.assertNotEqual(ticks_after[1], ticks_after[0], "level 3 ticked in the level list")
         time.sleep(1.5)
         with open(audio, "rb") as f:
             self.assertEqual(f.read().strip(b"\0"), b"", "the music stays off")
