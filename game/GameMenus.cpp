@@ -1,5 +1,6 @@
 #include "GameMenus.h"
 
+#include "Translation.h"
 #include "VirtualKeys.h"
 
 #include <string>
@@ -32,14 +33,14 @@ MenuItem Separator() {
 }  // namespace
 
 std::vector<Menu> GameMenus(bool musicOutput) {
-    Menu game{"_Game", {}};
-    game.items.push_back(Item("_New scramble", kNewScrambleItem, kNewScrambleKey));
-    game.items.push_back(Item("_Restart level", kRestartItem, kRestartKey, false));
+    Menu game{Tr("_Game"), {}};
+    game.items.push_back(Item(Tr("_New scramble"), kNewScrambleItem, kNewScrambleKey));
+    game.items.push_back(Item(Tr("_Restart level"), kRestartItem, kRestartKey, false));
     game.items.push_back(Separator());
-    game.items.push_back(Item("_Undo", kUndoItem, kUndoKey, false));
-    game.items.push_back(Item("R_edo", kRedoItem, kRedoKey, false));
-    game.items.push_back(Item("_Hint", kHintItem, Shortcut{kKeyH, false}));
-    game.items.push_back(Item("_Solve", kSolveItem));
+    game.items.push_back(Item(Tr("_Undo"), kUndoItem, kUndoKey, false));
+    game.items.push_back(Item(Tr("R_edo"), kRedoItem, kRedoKey, false));
+    game.items.push_back(Item(Tr("_Hint"), kHintItem, Shortcut{kKeyH, false}));
+    game.items.push_back(Item(Tr("_Solve"), kSolveItem));
     game.items.push_back(Separator());
     for (int i = 0; i < 5; ++i) {
         // The submenus take the digits 1 to 5, the levels in them 1 to 0.
@@ -49,20 +50,20 @@ std::vector<Menu> GameMenus(bool musicOutput) {
         game.items.push_back(submenu);
     }
     game.items.push_back(Separator());
-    MenuItem music = Item("_Music", kMusicItem, Shortcut{kKeyM, false}, musicOutput);
+    MenuItem music = Item(Tr("_Music"), kMusicItem, Shortcut{kKeyM, false}, musicOutput);
     music.checkable = true;
     music.checked = musicOutput;
     game.items.push_back(music);
-    MenuItem quit = Item("_Quit", kQuitItem);
+    MenuItem quit = Item(Tr("_Quit"), kQuitItem);
     quit.shortcut = Shortcut{kKeyQ, true};
     game.items.push_back(quit);
 
-    Menu help{"_Help", {}};
-    MenuItem howToPlay = Item("_How to play", kHowToPlayItem);
+    Menu help{Tr("_Help"), {}};
+    MenuItem howToPlay = Item(Tr("_How to play"), kHowToPlayItem);
     howToPlay.shortcut = Shortcut{kKeyF1, false};
     help.items.push_back(howToPlay);
-    help.items.push_back(Item("_Keyboard shortcuts", kShortcutsItem, kShortcutsKey));
-    help.items.push_back(Item("_About Vornexa", kAboutItem));
+    help.items.push_back(Item(Tr("_Keyboard shortcuts"), kShortcutsItem, kShortcutsKey));
+    help.items.push_back(Item(Tr("_About Vornexa"), kAboutItem));
     return {game, help};
 }
 

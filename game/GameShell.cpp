@@ -3,6 +3,7 @@
 #include "GameTexts.h"
 #include "LevelTable.h"
 #include "ProgressMenu.h"
+#include "Translation.h"
 #include "ViewMenu.h"
 #include "VirtualKeys.h"
 
@@ -39,7 +40,7 @@ int GameShell::Run() {
 
 bool GameShell::Open() {
     if (StartUp()) return true;
-    std::fputs("vornexa: cannot open the game window (no display?)\n", stderr);
+    std::fprintf(stderr, "vornexa: %s\n", Tr("cannot open the game window (no display?)"));
     return false;
 }
 

@@ -56,5 +56,7 @@ std::string CommandLineFailure(const std::string& error);
 // could not be written; each is said once per run.
 std::string UnreadableKeptFile(const std::string& path, const std::string& reason);
 std::string UnwritableKeptFile(const std::string& path, const std::string& reason);
+// The reason a kept value is refused: "View.zoom is out of range".
+std::string OutOfRange(const std::string& key);
 
 }  // namespace vornexa

@@ -8,12 +8,14 @@
 #include "KeyFileSettingsStore.h"
 #include "Random.h"
 #include "ScreenView.h"
+#include "Translation.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    vornexa::UseTranslations(vornexa::CatalogueDirectory());
     // Answered before any display is looked for.
     const vornexa::CommandLine line = vornexa::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {

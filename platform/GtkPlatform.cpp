@@ -147,6 +147,20 @@ bool GtkPlatform::openWindow(int width, int height, const char* title) {
     // leaves whole.
     statusBar_ = gtk_statusbar_new();
     gtk_box_pack_end(GTK_BOX(layout_), statusBar_, FALSE, FALSE, 0);
+    // A long status, as some languages make it, is cut short with an ellipsis
+    // instead of widening the window beyond the canvas: the label asks for
+    // little width and takes the whole bar.
+    GtkWidget* messageArea = gtk_statusbar_get_message_area(GTK_STATUSBAR(statusBar_));
+    GList* messages = gtk_container_get_children(GTK_CONTAINER(messageArea));
+    for (GList* at = messages; at != nullptr; at = at->next) {
+        if (!GTK_IS_LABEL(at->data)) continue;
+        gtk_label_set_ellipsize(GTK_LABEL(at->data), PANGO_ELLIPSIZE_END);
+        gtk_label_set_max_width_chars(GTK_LABEL(at->data), 1);
+        gtk_label_set_xalign(GTK_LABEL(at->data), 0);
+        gtk_widget_set_halign(GTK_WIDGET(at->data), GTK_ALIGN_FILL);
+        gtk_box_set_child_packing(GTK_BOX(messageArea), GTK_WIDGET(at->data), TRUE, TRUE, 0, GTK_PACK_START);
+    }
+    g_list_free(messages);
     shortcuts_ = gtk_accel_group_new();
     gtk_window_add_accel_group(GTK_WINDOW(window_), shortcuts_);
     g_object_unref(shortcuts_);

@@ -75,7 +75,7 @@ std::optional<int> Integer(GKeyFile* file, const char* group, const char* key, i
         return std::nullopt;
     }
     if (value < lowest || value > highest) {
-        damage.Say(std::string(group) + "." + key + " is out of range");
+        damage.Say(OutOfRange(std::string(group) + "." + key));
         return std::nullopt;
     }
     return value;
@@ -175,8 +175,8 @@ void KeyFileSettingsStore::Write(File& file, const std::string& contents) {
     GError* error = nullptr;
     // A temporary file beside the old one, renamed over it once written
     // whole: a crash or a full disk leaves the old file as it was.
-    if (madeDirectory && g_file_set_contents(file.path.c_str(), contents.data(),
-                                             static_cast<gssize>(contents.size()), &error)) {
+    if (madeDirectory &&
+        g_file_set_contents(file.path.c_str(), contents.data(), static_cast<gssize>(contents.size()), &error)) {
         return;
     }
     const std::string reason = error != nullptr ? error->message : g_strerror(directoryError);

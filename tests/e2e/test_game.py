@@ -722,6 +722,24 @@ class Scenarios(unittest.TestCase):
         self.quit(game)
         self.assertEqual(len(game.stderr().splitlines()), 1, "no further warning")
 
+    def test_in_german_the_help_and_the_messages_are_german(self):
+        german = {"LC_ALL": "C.UTF-8", "LANGUAGE": "de"}
+        game = self.start(extra_env=german)
+        game.key("F1")
+        wait_for(lambda: self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Spielanleitung$",
+                                          check=False).stdout.strip(), 5, "the help window titled Spielanleitung")
+        game.key("Escape")
+        game.key("ctrl+q")
+        self.assertEqual(game.wait_exit(2), 0)
+
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([GAME], env=dict(env, **german), capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "vornexa: das Spielfenster l\u00e4sst sich nicht \u00f6ffnen (keine Anzeige?)\n")
+        result = subprocess.run([GAME, "--help"], env=dict(env, **german), capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith("Aufruf: vornexa [--level N]\n"), result.stdout)
+
     def test_storm_of_random_input(self):
         game = self.start()
         rng = random.Random(20261218)

@@ -162,6 +162,14 @@ def check_development_files(root, env):
           f"a client of libymmusic-dev does not build or run:\n{built.stderr}")
 
 
+def check_translations(game_path, env):
+    """The unpacked game reads its installed catalogues: without a display it says so in French."""
+    quiet = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    result = run(game_path, env=dict(quiet, LC_ALL="C.UTF-8", LANGUAGE="fr"), timeout=10)
+    check(result.stderr == "vornexa: impossible d\u2019ouvrir la fen\u00eatre du jeu (pas d\u2019affichage\u00a0?)\n",
+          f"the game without a display, in French: {result.stderr!r}")
+
+
 def check_game(game_path, env):
     artifacts = os.path.join(WORK, "artifacts")
     os.makedirs(artifacts, exist_ok=True)
@@ -187,6 +195,7 @@ def main():
         env = dict(os.environ, LD_LIBRARY_PATH=os.path.join(root, "usr/lib"), SDL_AUDIODRIVER="dummy")
         check_ymtool(root, env)
         check_development_files(root, env)
+        check_translations(game, env)
         check_game(game, {"LD_LIBRARY_PATH": env["LD_LIBRARY_PATH"], "SDL_AUDIODRIVER": "dummy"})
     for failure in failures:
         print("FAILED: " + failure)

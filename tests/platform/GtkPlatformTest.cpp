@@ -1,4 +1,8 @@
+#include "GameTexts.h"
+#include "Translation.h"
 #include "WindowFixture.h"
+
+#include <libintl.h>
 
 #include <algorithm>
 #include <string>
@@ -379,6 +383,27 @@ TEST_F(GtkPlatformTest, TheStatusBarShowsTheLatestText) {
     EXPECT_EQ(shown(), "Solved in 9 moves \u00b7 click the picture for level 4");
 }
 
+// Texts longer than the bar, as translations make them, are cut short: the
+// window keeps the canvas's width. Texts that fit are shown whole.
+TEST_F(GtkPlatformTest, ALongStatusIsCutShortAndTheWindowKeepsTheCanvasWidth) {
+    GList* labels = Entries(gtk_statusbar_get_message_area(GTK_STATUSBAR(statusBar)));
+    ASSERT_TRUE(GTK_IS_LABEL(labels->data));
+    GtkLabel* label = GTK_LABEL(labels->data);
+    g_list_free(labels);
+    auto cut = [label] { return pango_layout_is_ellipsized(gtk_label_get_layout(label)) != FALSE; };
+
+    platform.setStatusText("Solved in 999 moves \u00b7 999 hints \u00b7 click or press Enter for level 14");
+    Pump(200);
+    EXPECT_FALSE(cut());
+    platform.setStatusText("R\u00e9solu en 999 coups \u00b7 999 indices \u00b7 " + std::string(200, 'W'));
+    Pump(200);
+    EXPECT_TRUE(cut());
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(gtk_widget_get_allocated_width(canvasWidget), 640);
+}
+
 // The top-level window other than the game's, if there is one.
 GtkWindow* DialogOver(GtkWindow* window) {
     GtkWindow* dialog = nullptr;
@@ -460,6 +485,28 @@ TEST_F(GtkPlatformTest, TheShortcutsWindowListsTheKeysByGroup) {
     EXPECT_EQ(accelerators,
               (std::vector<std::string>{"Every key: <Primary>question", "Move: Left Up", "Redo: <Primary><Shift>z"}));
     gtk_widget_destroy(GTK_WIDGET(shown));
+}
+
+// The game's own list of keys, in each language it ships, fits a small
+// laptop screen of 1280 x 720.
+TEST_F(GtkPlatformTest, TheShortcutsWindowFitsASmallScreenInEveryLanguage) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    UseTranslations(VORNEXA_BUILD_LOCALE_DIR);
+    for (const char* language : {"en", "de", "fr"}) {
+        setenv("LANGUAGE", language, 1);
+        textdomain(textdomain(nullptr));
+        platform.showShortcuts(KeyboardShortcuts());
+        GtkWindow* shown = DialogOver(window);
+        ASSERT_NE(shown, nullptr);
+        Pump(100);
+        int width = 0, height = 0;
+        gtk_window_get_size(shown, &width, &height);
+        EXPECT_LE(width, 1280) << language;
+        EXPECT_LE(height, 720) << language;
+        gtk_widget_destroy(GTK_WIDGET(shown));
+    }
+    unsetenv("LANGUAGE");
+    textdomain(textdomain(nullptr));
 }
 
 TEST_F(GtkPlatformTest, ItemsGreyOutAndBackAsTheGameSetsThem) {

@@ -48,6 +48,9 @@ TEST(NoDisplay, TheCommandLineIsAnsweredWithoutAWindow) {
 TEST(NoDisplay, WindowCannotOpenAndTheGameExitsWithAReason) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    // In English, whatever language the machine running the tests speaks.
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "C.UTF-8", 1);
     GtkPlatform platform;
     EXPECT_FALSE(platform.openWindow(640, 480, "Vornexa"));
     EXPECT_FALSE(platform.buildMenuBar(GameMenus(true)));

@@ -45,12 +45,12 @@ public:
     // The opaque pixels of the glyph of c from the game's font sheet.
     void glyph(const vornexa::PngPixels& font, char c, int x, int y) {
         const int k = c - ' ';
-        const int columns = font.width / kGlyph;
+        const int left = kGlyph * (k % (font.width / kGlyph));
+        const int top = kGlyph * (k / (font.width / kGlyph));
         for (int j = 0; j < kGlyph; ++j) {
             for (int i = 0; i < kGlyph; ++i) {
-                const std::size_t at =
-                    (static_cast<std::size_t>(kGlyph * (k / columns) + j) * font.width + kGlyph * (k % columns) + i) * 4;
-                if (font.rgba[at + 3] == 255) set(x + i, y + j, Colour{font.rgba[at], font.rgba[at + 1], font.rgba[at + 2]});
+                const uint8_t* p = &font.rgba[(static_cast<std::size_t>(top + j) * font.width + left + i) * 4];
+                if (p[3] == 255) set(x + i, y + j, Colour{p[0], p[1], p[2]});
             }
         }
     }
