@@ -27,9 +27,17 @@ Finished RunGame(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-TEST(NoDisplay, TheCommandLineIsAnsweredWithoutAWindow) {
+// No display, and English whatever language the machine running the tests
+// speaks.
+void WithoutDisplayInEnglish() {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+TEST(NoDisplay, TheCommandLineIsAnsweredWithoutAWindow) {
+    WithoutDisplayInEnglish();
     const Finished help = RunGame(" --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.output, ::testing::StartsWith("Usage: vornexa [--level N]\n"));
@@ -46,11 +54,7 @@ TEST(NoDisplay, TheCommandLineIsAnsweredWithoutAWindow) {
 }
 
 TEST(NoDisplay, WindowCannotOpenAndTheGameExitsWithAReason) {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    // In English, whatever language the machine running the tests speaks.
-    unsetenv("LANGUAGE");
-    setenv("LC_ALL", "C.UTF-8", 1);
+    WithoutDisplayInEnglish();
     GtkPlatform platform;
     EXPECT_FALSE(platform.openWindow(640, 480, "Vornexa"));
     EXPECT_FALSE(platform.buildMenuBar(GameMenus(true)));
