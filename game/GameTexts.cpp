@@ -70,8 +70,7 @@ HelpText HowToPlay() {
                         "all"),
                      Tr("Ctrl+N: this level scrambled afresh; Ctrl+R: back to the start of this scramble"),
                      Tr("M: music off or on"),
-                     Tr("Ctrl+1, Ctrl+2, Ctrl+3: the picture at 1x, 2x, 3x; Ctrl+0: fitted "
-                        "to the window"),
+                     Tr("Ctrl+1, Ctrl+2, Ctrl+3: the picture at 1x, 2x, 3x; Ctrl+0: fitted to the window"),
                      Tr("F11: fullscreen and back"), Tr("Ctrl+U: the first level not solved yet"),
                      Tr("F1: this help; Ctrl+?: every key"), Tr("Ctrl+Q: quit")},
                     {Tr("The Game menu starts any of the fifty levels afresh.")}})};

@@ -87,6 +87,20 @@ TEST_F(TranslationTest, StatusLinesTakeEachLanguagesPluralForms) {
     }
 }
 
+TEST(Filled, PutsTheValuesWhereTheTranslationWantsThem) {
+    const struct {
+        const char* pattern;
+        std::string expected;
+    } cases[] = {
+        {"ignoring %s (%s); it is written anew", "ignoring a.ini (damaged); it is written anew"},
+        {"%2$s: %1$s wird \u00fcbergangen", "damaged: a.ini wird \u00fcbergangen"},
+        {"Level %d", "Level a.ini"},
+        {"no placeholder, 100%", "no placeholder, 100%"},
+        {"%s, %s and %s", "a.ini, damaged and %s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Filled(c.pattern, {"a.ini", "damaged"}), c.expected) << c.pattern;
+}
+
 // A label left out of the catalogues would stay English in German.
 TEST_F(TranslationTest, EveryMenuLabelDialogTextAndKeyIsGermanInGerman) {
     const std::vector<std::string> english = Labels(GameMenus(true));
