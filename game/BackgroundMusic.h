@@ -2,6 +2,8 @@
 // library's own audio output from start-up to shutdown.
 #pragma once
 
+#include <cstdint>
+
 #include "MusicPort.h"
 
 struct YmMusic;
@@ -22,6 +24,9 @@ public:
 private:
     YmMusic* musicHandle_ = nullptr;
     bool hasOutput_ = false;
+    bool playing_ = false;
+    // Where the song was when the music went off, in milliseconds.
+    uint32_t resumeAtMs_ = 0;
 };
 
 }  // namespace vornexa

@@ -352,6 +352,13 @@ void GameShell::SwitchMusic() {
     if (!musicOutput_) return;
     musicOn_ = !musicOn_;
     music_.SetPlaying(musicOn_);
+    if (!music_.HasOutput()) {
+        // The output could not be opened again: the game plays on silently
+        // and the item is as it is without one.
+        musicOutput_ = false;
+        musicOn_ = false;
+        platform_.setMenuItemSensitive(kMusicItem, false);
+    }
     platform_.setMenuItemChecked(kMusicItem, musicOn_);
     Settings changed = settings_;
     changed.musicOn = musicOn_;

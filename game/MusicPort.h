@@ -9,9 +9,10 @@ public:
     virtual ~MusicPort() = default;
     virtual void StartMusic() = 0;
     virtual void StopMusic() = 0;
-    // Whether StartMusic found an audio output to play through.
+    // Whether there is an audio output to play through: found by
+    // StartMusic, lost when switching on cannot open it again.
     virtual bool HasOutput() const = 0;
-    // Off pauses the song; on lets it go on from where it paused.
+    // Off silences the song; on lets it go on from about where it stopped.
     virtual void SetPlaying(bool playing) = 0;
 };
 

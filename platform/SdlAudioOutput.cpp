@@ -24,7 +24,6 @@ namespace vornexa {
 
 struct AudioOutput {
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};  // as asked for, to open the device again after a pause
     AudioCallback callback = nullptr;
     void* instance = nullptr;
     std::mutex lock;  // guards everything below
@@ -35,9 +34,6 @@ struct AudioOutput {
     bool started = false;
     bool stopping = false;  // a reset or close is ending the audio thread
     bool halted = false;    // reset: nothing plays any more
-    // Pausing: the device's last periods, which SDL may take and then not
-    // play as it closes, get silence, so no queued sample is lost.
-    bool paused = false;
 };
 
 namespace {
@@ -57,7 +53,7 @@ void fillDevice(void* userdata, Uint8* stream, int length) {
     auto left = static_cast<uint32_t>(length);
     std::unique_lock<std::mutex> guard(output->lock);
     output->wake.wait(guard, [output] { return output->started || output->stopping; });
-    if (!output->started || output->paused) {  // stopped before it ever started, or pausing
+    if (!output->started) {  // stopped before it ever started
         std::memset(stream, 0, left);
         return;
     }
@@ -123,14 +119,6 @@ bool initSdlAudio() {
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-bool openDevice(AudioOutput* output) {
-    SDL_AudioSpec obtained{};
-    output->device = SDL_OpenAudioDevice(nullptr, 0, &output->spec, &obtained, 0);
-    if (!output->device) return false;
-    SDL_PauseAudioDevice(output->device, 0);
-    return true;
-}
-
 bool acceptedFormat(const AudioFormat& format) {
     return format.formatTag == AudioFormatPcm && format.bitsPerSample == 16 && format.channels >= 1 &&
            format.channels <= 8 && format.blockAlign == format.channels * 2 && format.samplesPerSecond >= 1000 &&
@@ -161,12 +149,14 @@ int32_t audioOutputOpen(AudioOutput** result, const AudioFormat& format, AudioCa
     wanted.userdata = output;
     // No changes allowed: SDL converts for the device when it differs, and
     // the callback always sees the format asked for.
-    output->spec = wanted;
-    if (!openDevice(output)) {
+    SDL_AudioSpec obtained{};
+    output->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (!output->device) {
         delete output;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return AudioNoDevice;
     }
+    SDL_PauseAudioDevice(output->device, 0);
     *result = output;
     notify(output, AudioOutputOpened);
     return AudioOk;
@@ -231,33 +221,6 @@ int32_t audioOutputReset(AudioOutput* output) {
     output->tail = nullptr;
     output->headPlayed = 0;
     return AudioOk;
-}
-
-int32_t audioOutputPause(AudioOutput* output) {
-    if (!output) return AudioInvalidHandle;
-    {
-        std::lock_guard<std::mutex> guard(output->lock);
-        if (output->paused || !output->device) return AudioOk;
-        output->paused = true;
-    }
-    endAudioThread(output);
-    std::lock_guard<std::mutex> guard(output->lock);
-    output->stopping = false;
-    return AudioOk;
-}
-
-int32_t audioOutputRestart(AudioOutput* output) {
-    if (!output) return AudioInvalidHandle;
-    {
-        std::lock_guard<std::mutex> guard(output->lock);
-        if (!output->paused) return AudioOk;
-        if (output->halted) return AudioError;
-        output->paused = false;
-    }
-    if (openDevice(output)) return AudioOk;
-    std::lock_guard<std::mutex> guard(output->lock);
-    output->paused = true;
-    return AudioNoDevice;
 }
 
 int32_t audioOutputClose(AudioOutput* output) {

@@ -75,14 +75,6 @@ int32_t audioOutputUnprepareHeader(AudioOutput* output, AudioBufferHeader* heade
 // AudioOutputDone. When it returns, the audio thread has ended: no callback
 // runs any more. Further buffers are refused; close the output.
 int32_t audioOutputReset(AudioOutput* output);
-// Pausing ends the audio thread and lets the device go, so nothing runs
-// while paused; the queued buffers stay. The device may play a period or two
-// of silence as it closes. Restarting opens the device again and plays on
-// from the first sample not yet played; AudioNoDevice when it
-// cannot be opened again (the output then stays paused). Both do nothing
-// when the output is already so.
-int32_t audioOutputPause(AudioOutput* output);
-int32_t audioOutputRestart(AudioOutput* output);
 // AudioStillPlaying while buffers are queued (reset first).
 int32_t audioOutputClose(AudioOutput* output);
 

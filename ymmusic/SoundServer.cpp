@@ -135,15 +135,6 @@ YMMUSIC_API YmBool ymMusicSoundServerStart(YmMusic* music) {
     return 1;
 }
 
-YMMUSIC_API YmBool ymMusicSoundServerPause(YmMusic* music, YmBool paused) {
-    if (!music) return 0;
-    std::lock_guard<std::mutex> guard(startStopLock);
-    SoundServer& server = processSoundServer();
-    if (!server.fill.load(std::memory_order_acquire) || registeredMusic.load(std::memory_order_acquire) != music)
-        return 0;
-    return (paused ? audioOutputPause(server.output) : audioOutputRestart(server.output)) == AudioOk ? 1 : 0;
-}
-
 YMMUSIC_API YmS32 ymMusicSoundServerStop(YmMusic* music) {
     std::lock_guard<std::mutex> guard(startStopLock);
     registeredMusic.store(nullptr, std::memory_order_release);

@@ -331,17 +331,21 @@ class Scenarios(unittest.TestCase):
         self.assertIsNone(first_difference, "the captured stream is the song as ymtool renders it")
         self.assertNotEqual(rendered, bytes(played), "the song is not silent")
 
-    def test_m_pauses_the_device_and_m_again_goes_on_where_it_paused(self):
+    def test_m_stops_the_sound_and_m_again_brings_the_song_back(self):
         audio = os.path.join(self.artifacts, "audio.raw")
         game = self.start(audio_file=audio)
         size = lambda: os.path.getsize(audio) if os.path.exists(audio) else 0
+
+        def wait_until_still(what):
+            sizes = []
+            wait_for(lambda: (sizes.append(size()) or len(sizes) > 20) and len(set(sizes[-20:])) == 1, 10, what,
+                     interval=0.01)
+
         wait_for(lambda: size() >= 2 * 2 * RATE, 10, "two seconds of audio")
         asked = size()
         game.key("m")
-        # The device lets go of its output at once: the file stops growing.
-        sizes = []
-        wait_for(lambda: (sizes.append(size()) or len(sizes) > 20) and len(set(sizes[-20:])) == 1, 10,
-                 "the audio to stop", interval=0.01)
+        # The stream closes the device at once: the file stops growing.
+        wait_until_still("the audio to stop")
         with open(audio, "rb") as f:
             first = f.read()
         time.sleep(1.0)
@@ -351,22 +355,33 @@ class Scenarios(unittest.TestCase):
         # SDL's disk driver writes its file afresh when the device opens again.
         wait_for(lambda: size() < len(first), 10, "the device to open again")
         wait_for(lambda: size() >= 2 * 2 * RATE, 10, "two more seconds after M again")
+        # Quitting with the music off ends the game as usual.
+        game.key("m")
+        wait_until_still("the audio to stop again")
         self.quit(game)
         with open(audio, "rb") as f:
             second = f.read()
-        # As it closes and as it opens again, the device may play whole
-        # periods of silence, never a sample of the song.
-        period = 2 * 441
-        closing = (len(first) - len(first.rstrip(b"\0"))) // period
-        opening = (len(second) - len(second.lstrip(b"\0"))) // period
-        self.assertLessEqual(closing + opening, 8, "device periods of silence where the pause came")
-        captured = first[:len(first) - closing * period] + second[opening * period:]
-        start = stream_start(captured)
+
+        start = stream_start(first)
         self.assertIsNotNone(start, "the song starts as usual")
-        played = captured[start:]
-        song = rendered_song(len(played) // 2)[:len(played)]
-        first_difference = next((i for i in range(0, len(played), 2) if played[i:i + 2] != song[i:i + 2]), None)
-        self.assertIsNone(first_difference, "the song goes on from the very sample where it paused")
+        heard = first[start:]
+        song = rendered_song(len(heard) // 2 + 3 * BUFFER + len(second) // 2)
+        self.assertEqual(heard, song[:len(heard)], "the song as ymtool renders it up to M")
+        resumed = stream_start(second)
+        self.assertIsNotNone(resumed, "the song back after the stream's half second of silence")
+        again = second[resumed:]
+        self.assertGreaterEqual(len(again), 2 * RATE, "a second and more of the song back")
+        # The position is taken as the music goes off. The server had
+        # rendered it ahead of what was heard: the buffers queued then are
+        # dropped unheard, so the song comes back from up to two buffers
+        # (half a second) ahead of the last sample heard (and of the device
+        # period or two SDL had taken but not yet written), and, as the
+        # server renders whole buffers, at a buffer's start.
+        heard_end = len(heard) // 2
+        at = next((k for k in range(heard_end, heard_end + 2 * BUFFER + 2 * 441 + 1)
+                   if k % BUFFER == 0 and song[2 * k:2 * k + len(again)] == again), None)
+        self.assertIsNotNone(at, "the song goes on, sample for sample, from where it was when M went off")
+        print(f"music: back {(at - heard_end) / RATE:.3f} s ahead of the last sample heard", file=sys.stderr)
 
     def block_pixel(self, block, offset=(0, 0)):
         """Canvas coordinates of a point inside a block of the play board."""

@@ -13,7 +13,9 @@
 namespace {
 
 std::vector<std::string> calls;
-YmBool serverStarts = 1;
+// How many starts of the stream find an audio output.
+int serverStarts = 1;
+YmU32 position = 0;
 YmMusic* const kHandle = reinterpret_cast<YmMusic*>(0x1234);
 
 void Record(const std::string& call, YmMusic* music) {
@@ -38,16 +40,23 @@ YmBool ymMusicSetLoopMode(YmMusic* music, YmBool loop) {
 }
 YmBool ymMusicSoundServerStart(YmMusic* music) {
     Record("start server", music);
-    return serverStarts;
+    return serverStarts-- > 0 ? 1 : 0;
 }
 void ymMusicPlay(YmMusic* music) { Record("play", music); }
 void ymMusicPause(YmMusic* music) { Record("pause", music); }
-YmBool ymMusicSoundServerPause(YmMusic* music, YmBool paused) {
-    Record(paused ? "pause server" : "resume server", music);
-    return 1;
+YmU32 ymMusicGetPos(YmMusic* music) {
+    Record("get pos", music);
+    return position;
 }
+YmU32 ymMusicSeek(YmMusic* music, YmU32 timeMs) {
+    Record("seek " + std::to_string(timeMs), music);
+    position = timeMs;
+    return timeMs;
+}
+// As the library's: it stops (rewinds) the object, whether or not a stream runs.
 YmS32 ymMusicSoundServerStop(YmMusic* music) {
     Record("stop server", music);
+    position = 0;
     return 1;
 }
 void ymMusicDestroy(YmMusic* music) { Record("destroy", music); }
@@ -82,17 +91,45 @@ TEST_F(BackgroundMusicTest, StaysSilentWithoutAnAudioOutputAndStillShutsDown) {
     EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "stop server", "destroy"));
 }
 
-TEST_F(BackgroundMusicTest, SwitchingOffPausesTheDeviceAndOnResumesIt) {
-    serverStarts = 1;
+TEST_F(BackgroundMusicTest, OffStopsTheStreamAndOnStartsItAgainWhereTheSongWas) {
+    serverStarts = 2;
     vornexa::BackgroundMusic music;
     music.StartMusic();
     EXPECT_TRUE(music.HasOutput());
+    calls.clear();
+    position = 73460;
     music.SetPlaying(false);
+    music.SetPlaying(false);
+    // The song is held before its position is read, so no buffer moves it
+    // on before the stop; the stop closes the device.
+    EXPECT_THAT(calls, ElementsAre("pause", "get pos", "stop server"));
+    calls.clear();
     music.SetPlaying(true);
+    music.SetPlaying(true);
+    EXPECT_THAT(calls, ElementsAre("seek 73460", "play", "start server"));
+    EXPECT_TRUE(music.HasOutput());
+    // Quitting with the music off makes the same calls as ever: a stop of
+    // the stream that no longer runs, then the object goes.
+    music.SetPlaying(false);
+    calls.clear();
     music.StopMusic();
     EXPECT_FALSE(music.HasOutput());
-    EXPECT_THAT(calls, ElementsAre("create", "load song", "loop 1", "start server", "play", "pause server",
-                                   "resume server", "stop server", "destroy"));
+    EXPECT_THAT(calls, ElementsAre("stop server", "destroy"));
+}
+
+TEST_F(BackgroundMusicTest, WhenTheOutputCannotOpenAgainTheMusicStaysSilent) {
+    serverStarts = 1;
+    vornexa::BackgroundMusic music;
+    music.StartMusic();
+    music.SetPlaying(false);
+    music.SetPlaying(true);
+    EXPECT_FALSE(music.HasOutput());
+    calls.clear();
+    music.SetPlaying(false);
+    music.SetPlaying(true);
+    EXPECT_THAT(calls, ElementsAre()) << "nothing to switch any more";
+    music.StopMusic();
+    EXPECT_THAT(calls, ElementsAre("stop server", "destroy"));
 }
 
 }  // namespace

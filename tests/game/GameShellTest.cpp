@@ -196,11 +196,16 @@ public:
     explicit FakeMusic(std::vector<std::string>& log) : log_(log) {}
 
     bool output = true;
+    // Whether switching on finds the output again.
+    bool reopens = true;
 
     void StartMusic() override { log_.push_back("StartMusic"); }
     void StopMusic() override { log_.push_back("StopMusic"); }
     bool HasOutput() const override { return output; }
-    void SetPlaying(bool playing) override { log_.push_back(playing ? "ResumeMusic" : "PauseMusic"); }
+    void SetPlaying(bool playing) override {
+        log_.push_back(playing ? "ResumeMusic" : "PauseMusic");
+        if (playing && !reopens) output = false;
+    }
 
 private:
     std::vector<std::string>& log_;
@@ -785,6 +790,23 @@ TEST_F(GameShellTest, WithoutAnAudioOutputTheMusicSwitchIsOff) {
     EXPECT_EQ(item.id, kMusicItem);
     EXPECT_FALSE(item.sensitive);
     EXPECT_FALSE(item.checked);
+}
+
+TEST_F(GameShellTest, MusicThatCannotComeBackLeavesTheSwitchOffAsWithoutAnOutput) {
+    music.reopens = false;
+    ThenMark();
+    Then({Key('M'), Key('M')});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("PauseMusic", "setMenuItemChecked 61 off", "ResumeMusic",
+                                     "setMenuItemChecked 61 off"));
+        EXPECT_FALSE(shell.MusicOn());
+        EXPECT_FALSE(platform.sensitive.at(kMusicItem));
+        log.clear();
+    });
+    Then({Key('M'), Choose(kMusicItem)});
+    ThenExpect([this] { EXPECT_THAT(log, ElementsAre()); });
+    EXPECT_EQ(RunToClose(), 0);
+    EXPECT_EQ(log.back(), "StopMusic");
 }
 
 TEST_F(GameShellTest, HelpItemsShowHowToPlayAndAboutInEitherState) {

@@ -41,7 +41,6 @@ ymMusicGetPos
 ymMusicSeek
 ymMusicSoundServerStart
 ymMusicSoundServerStop
-ymMusicSoundServerPause
 ymMusicGetVersion
 ymMusicGetSongDetails
 ymMusicSetVoiceMask

@@ -267,17 +267,6 @@ YMMUSIC_API YmBool ymMusicSoundServerStart(YmMusic* music);
 /* Stops the given object (as ymMusicStop) and closes the stream; the audio
  * output's close status, 0 on success or when no stream ran. */
 YMMUSIC_API YmS32 ymMusicSoundServerStop(YmMusic* music);
-/* Pauses (paused non-zero) or resumes the stream of the given object at the
- * audio device itself: while paused the device is let go and no thread of the
- * library runs or renders, so a paused program uses no CPU for its sound; the
- * queued sound stays and plays on from the sample where the pause came. This
- * differs from ymMusicPause, which keeps the stream going with silence.
- * Returns 1 when the stream is (now) paused or running as asked; 0 when the
- * object is not the one being streamed, or when the device cannot be opened
- * again on resume (the stream then stays paused; try again or stop it).
- * Stopping a paused stream works as usual. May be called from any thread; it
- * waits for a start or stop on another thread. */
-YMMUSIC_API YmBool ymMusicSoundServerPause(YmMusic* music, YmBool paused);
 
 #ifdef __cplusplus
 }
