@@ -118,6 +118,10 @@ bool GameShell::Handle(const Event& event) {
         break;
     case EventKind::Restored: platform_.focusCanvas(); break;
     case EventKind::CanvasClick:
+        // The later presses of a double or triple click whose first click
+        // went on to a new level are no moves on it.
+        if (event.multiClick && loadedSinceClick_) break;
+        loadedSinceClick_ = false;
         if (solving_) {
             StopSolving();
         } else if (gameState_ == GameState::Solved) {
@@ -222,6 +226,7 @@ void GameShell::Load() {
     StopSolving();
     EndSlide();
     gameState_ = GameState::Playing;
+    loadedSinceClick_ = true;
     board_.LoadLevel(currentLevel_, random_);
     start_ = board_;
     history_.clear();

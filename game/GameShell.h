@@ -126,6 +126,8 @@ private:
     bool musicOutput_ = false;
     bool musicOn_ = false;
     bool solving_ = false;
+    // A level was loaded since the last click that acted.
+    bool loadedSinceClick_ = false;
     std::optional<Slide> slide_;
     int64_t slideStartUs_ = 0;
 };

@@ -120,6 +120,9 @@ struct Event {
     // A release whose press went elsewhere (a menu, a dialog, a shortcut)
     // is no key the player gave the canvas.
     bool pressSeen = false;
+    // A click whose press the desktop counts as the second or third of a
+    // double or triple click.
+    bool multiClick = false;
 };
 
 // The window's size without its frame, 0 x 0 for the designed size, and

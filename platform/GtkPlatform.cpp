@@ -622,13 +622,18 @@ gboolean GtkPlatform::onDraw(GtkWidget*, cairo_t* context, gpointer self) {
 }
 
 gboolean GtkPlatform::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
-    // The extra press GDK reports for a double click is no new click.
-    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
-        auto* platform = static_cast<GtkPlatform*>(self);
+    if (event->button != 1) return TRUE;
+    auto* platform = static_cast<GtkPlatform*>(self);
+    // The extra event GDK reports after the press of a double or triple
+    // click is no new click; it marks the press it follows.
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) {
+        platform->multiPress_ = true;
+    } else if (event->type == GDK_BUTTON_PRESS) {
         // Where the press fell on the canvas image, at any scale; a press on
         // the bars is none.
         const std::optional<CanvasPoint> at = platform->canvasPlacement().ToCanvas(event->x, event->y);
         platform->leftPressed_ = at.has_value();
+        platform->multiPress_ = false;
         if (at) {
             platform->pressX_ = at->x;
             platform->pressY_ = at->y;
@@ -646,6 +651,7 @@ gboolean GtkPlatform::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointe
         Event click{EventKind::CanvasClick};
         click.x = platform->pressX_;
         click.y = platform->pressY_;
+        click.multiClick = platform->multiPress_;
         platform->post(click);
     }
     return TRUE;

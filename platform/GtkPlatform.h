@@ -130,6 +130,7 @@ private:
     bool maximised_ = false;
     bool fullscreen_ = false;
     bool leftPressed_ = false;
+    bool multiPress_ = false;  // the left press held is part of a double or triple click
     int pressX_ = 0;
     int pressY_ = 0;
     // The hardware codes of the keys whose press the canvas received.

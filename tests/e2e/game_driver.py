@@ -108,12 +108,14 @@ class Game:
         for name in names:
             self.session.run("xdotool", "key", "--clearmodifiers", name)
 
-    def click(self, x, y, button=1):
+    def click(self, x, y, button=1, presses=1):
         """A click at canvas coordinates (x, y), in the middle of that pixel
-        as the window shows it."""
+        as the window shows it; with presses 2 or 3 a double or triple
+        click."""
         canvas = self.shot()
         wx, wy = canvas.window_point(x, y)
-        self.session.run("xdotool", "mousemove", "--window", str(self.window), str(wx), str(wy), "click", str(button))
+        self.session.run("xdotool", "mousemove", "--window", str(self.window), str(wx), str(wy), "click", "--repeat",
+                         str(presses), "--delay", "60", str(button))
 
     def choose_level(self, level):
         """Game > "a-b" > level, through the menu bar by keyboard: F10, then the

@@ -505,6 +505,21 @@ class Scenarios(unittest.TestCase):
                          "level 3 after Enter")
         self.quit(game)
 
+    def test_a_double_click_on_a_solved_picture_goes_on_once_and_moves_nothing(self):
+        game = self.start()
+        target, board, gap, held = self.load_via_menu(game, 2, 1)
+        game.key(*TOOLS.solve(2, board, held))
+        game.wait_screen(lambda c: wobble_phase(c) is not None, "CONGRATS! wobbling")
+        next_target, next_board, next_gap, next_held = TOOLS.predict(3, 2)
+        # On a block three places along the new level's gap column, where a
+        # click of its own would move three blocks.
+        game.click(*self.block_pixel((next_gap[0], (next_gap[1] + 6) % 12)), presses=2)
+        designed = expected_screen(FONT, 3, next_target, next_board, next_held)
+        game.wait_screen(lambda c: c.rgb() == designed, "level 3 after the double click")
+        time.sleep(0.4)
+        self.assertTrue(game.shot().rgb() == designed, "the double click moved blocks on level 3")
+        self.quit(game)
+
     def test_new_scramble_restart_and_redo(self):
         game = self.start()
         target, first, gap, held = self.load_via_menu(game, 13, 1)

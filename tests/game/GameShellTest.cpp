@@ -226,6 +226,12 @@ Event ClickAt(int x, int y) {
     click.y = y;
     return click;
 }
+// The second or third press of a double or triple click.
+Event MultiClickAt(int x, int y) {
+    Event click = ClickAt(x, y);
+    click.multiClick = true;
+    return click;
+}
 Event Frame(int64_t timeUs) {
     Event frame{EventKind::FrameTick};
     frame.timeUs = timeUs;
@@ -496,6 +502,37 @@ TEST_F(GameShellTest, SolvingCongratulatesUntilTheClickLoadsTheNextLevel) {
         EXPECT_EQ(shell.CurrentLevel(), 2);
         EXPECT_EQ(shell.State(), GameState::Playing);
     });
+    RunToClose();
+}
+
+TEST_F(GameShellTest, TheLaterPressesOfAClickThatWentOnMoveNothingOnTheNewLevel) {
+    // A point three blocks along the gap's column, so that a click there moves.
+    const auto inGapColumn = [this] {
+        const BoardModel& board = shell.Board();
+        return std::pair{80 + 16 * board.gap.x + 5, 96 + 32 * ((board.gap.y / 2 + 3) % 6) + 5};
+    };
+    ThenSolve();
+    Then({kClick});
+    Then([&] {
+        const auto [x, y] = inGapColumn();
+        platform.events = {MultiClickAt(x, y), MultiClickAt(x, y)};
+    });
+    ThenExpect([this] {
+        EXPECT_EQ(shell.CurrentLevel(), 2);
+        EXPECT_EQ(shell.Moves(), 0) << "a double or triple click moved blocks on the new level";
+    });
+    // A new click there moves, and so do the later presses of a double click
+    // that began on this level.
+    Then([&] {
+        const auto [x, y] = inGapColumn();
+        platform.events = {ClickAt(x, y)};
+    });
+    ThenExpect([this] { EXPECT_EQ(shell.Moves(), 3); });
+    Then([&] {
+        const auto [x, y] = inGapColumn();
+        platform.events = {MultiClickAt(x, y)};
+    });
+    ThenExpect([this] { EXPECT_EQ(shell.Moves(), 6); });
     RunToClose();
 }
 

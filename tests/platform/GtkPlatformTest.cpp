@@ -183,10 +183,18 @@ TEST_F(GtkPlatformTest, ReportsLeftClicksReleasedOnTheCanvasOnly) {
     Xdotool("mouseup 1");
     EXPECT_EQ(Describe(UntilEscape()), "");
 
-    // A double click is two clicks, not three.
-    PointAt(200, 200);
-    Xdotool("click --repeat 2 --delay 50 1");
-    EXPECT_EQ(Describe(UntilEscape()), "3:0 3:0 ");
+    // A double click is two clicks, not three, and a triple click three:
+    // each after the first is marked as part of it.
+    for (const int presses : {2, 3}) {
+        PointAt(200, 60 * presses);  // far apart, so GDK counts the two separately
+        Xdotool("click --repeat " + std::to_string(presses) + " --delay 50 1");
+        const std::vector<Event> clicks = UntilEscape();
+        ASSERT_EQ(clicks.size(), static_cast<std::size_t>(presses)) << Describe(clicks);
+        for (int i = 0; i < presses; ++i) {
+            EXPECT_EQ(clicks[i].kind, EventKind::CanvasClick);
+            EXPECT_EQ(clicks[i].multiClick, i > 0) << presses << " presses, press " << i + 1;
+        }
+    }
 }
 
 TEST_F(GtkPlatformTest, TimersTickByIdentifierUntilRemoved) {
