@@ -6,9 +6,9 @@ times of sliding blocks.
 
     python3 measure_game.py BUILD_DIR SOURCE_DIR [ARTIFACT_DIR]
 
-RUNS (default 9) start-ups and quits are timed; IDLE_SECONDS (default 10)
-each CPU share is measured over; SLIDES (default 30) moves are timed frame
-by frame. VORNEXA_GAME names another build of the game to measure the same
+RUNS (default 9) start-ups and quits are timed; each CPU share is the
+median of WINDOWS (default 5) windows that together last IDLE_SECONDS
+(default 10); SLIDES (default 30) moves are timed frame by frame. VORNEXA_GAME names another build of the game to measure the same
 way (with its own library through LD_LIBRARY_PATH), for figures side by side.
 With COMPARE_WITH set to another build of the game, only the start-up and
 the resident memory are measured, of both programs taking turns in one run
@@ -53,9 +53,15 @@ def resident_mib(pid):
 
 
 def cpu_share(pid, seconds):
-    before, start = cpu_seconds(pid), time.monotonic()
-    time.sleep(seconds)
-    return 100 * (cpu_seconds(pid) - before) / (time.monotonic() - start)
+    """The median share of one core, with the lowest and highest, over
+    WINDOWS windows that together last the given seconds."""
+    windows = int(os.environ.get("WINDOWS", "5"))
+    shares = []
+    for _ in range(windows):
+        before, start = cpu_seconds(pid), time.monotonic()
+        time.sleep(seconds / windows)
+        shares.append(100 * (cpu_seconds(pid) - before) / (time.monotonic() - start))
+    return f"median {statistics.median(shares):.3f} % of one core (min {min(shares):.3f}, max {max(shares):.3f})"
 
 
 def audio_threads(pid):
@@ -66,13 +72,16 @@ def audio_threads(pid):
     return sum(name.startswith("SDLAudio") for name in names)
 
 
-def quit_times(artifacts, runs, **kwargs):
+def quit_times(artifacts, runs, music_off=False, **kwargs):
     """Milliseconds from the press of Ctrl+Q to the end of the process."""
     times = []
     for _ in range(runs):
         with XSession(artifacts) as session:
             game = Game(session, GAME, artifacts, "measure", **kwargs)
             game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
+            if music_off:
+                time.sleep(0.5)
+                game.key("m")
             time.sleep(1.0)
             pressed = time.monotonic()
             session.run("xdotool", "key", "ctrl+q")
@@ -158,7 +167,9 @@ def main():
         compare(os.environ["COMPARE_WITH"], runs, artifacts)
         return
     print(f"game: {GAME}")
-    for label, kwargs in (("music playing", {"audio_file": os.path.join(artifacts, "audio.raw")}),
+    audio = os.path.join(artifacts, "audio.raw")
+    for label, kwargs in (("music playing", {"audio_file": audio}),
+                          ("music off by M", {"audio_file": audio, "music_off": True}),
                           ("no sound device", {"extra_env": {"SDL_AUDIODRIVER": "no-such-driver"}})):
         times = quit_times(artifacts, runs, **kwargs)
         print(f"Ctrl+Q to the end of the process ({label}): median {statistics.median(times):.0f} ms "
@@ -188,11 +199,11 @@ def main():
         game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
         pid = game.process.pid
         print(f"resident memory after start-up: {resident_mib(pid):.1f} MiB")
-        print(f"CPU while idle (music playing): {cpu_share(pid, idle):.3f} % of one core")
+        print(f"CPU while idle (music playing): {cpu_share(pid, idle)}")
         game.key("m")
         # The audio thread ends once the game has taken the key: count from then.
         time.sleep(0.5)
-        print(f"CPU while idle after M (music off where M switches it): {cpu_share(pid, idle):.3f} % of one core "
+        print(f"CPU while idle after M (music off where M switches it): {cpu_share(pid, idle)} "
               f"({audio_threads(pid)} audio threads)")
         game.key("m")
         target, board, gap, held = test_game.TOOLS.predict(2, 1)
@@ -201,7 +212,7 @@ def main():
         moves = test_game.TOOLS.solve(2, board, held)
         game.key(*moves)
         game.wait_screen(lambda c: test_game.wobble_phase(c) is not None, "the wobble")
-        print(f"CPU while the text wobbles: {cpu_share(pid, idle):.2f} % of one core")
+        print(f"CPU while the text wobbles: {cpu_share(pid, idle)}")
         print(f"resident memory while wobbling: {resident_mib(pid):.1f} MiB")
         game.quit_from_menu()
         game.wait_exit(2)
@@ -210,7 +221,7 @@ def main():
         # Without a sound device only the game's own wake-ups are left.
         game = Game(session, GAME, artifacts, "measure", extra_env={"SDL_AUDIODRIVER": "no-such-driver"})
         game.wait_screen(lambda c: test_game.caption_shown(c, 1), "the first screen")
-        print(f"CPU while idle without a sound device: {cpu_share(game.process.pid, idle):.3f} % of one core")
+        print(f"CPU while idle without a sound device: {cpu_share(game.process.pid, idle)}")
         game.quit_from_menu()
         game.wait_exit(2)
 
