@@ -356,6 +356,10 @@ void GameShell::StopSolving() {
 void GameShell::SwitchMusic() {
     if (!musicOutput_) return;
     musicOn_ = !musicOn_;
+    // The player's choice is kept, also when the output is lost: the next
+    // game may find it again.
+    Settings changed = settings_;
+    changed.musicOn = musicOn_;
     music_.SetPlaying(musicOn_);
     if (!music_.HasOutput()) {
         // The output could not be opened again: the game plays on silently
@@ -365,8 +369,6 @@ void GameShell::SwitchMusic() {
         platform_.setMenuItemSensitive(kMusicItem, false);
     }
     platform_.setMenuItemChecked(kMusicItem, musicOn_);
-    Settings changed = settings_;
-    changed.musicOn = musicOn_;
     SaveSettings(changed);
 }
 

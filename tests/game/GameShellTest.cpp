@@ -829,23 +829,6 @@ TEST_F(GameShellTest, WithoutAnAudioOutputTheMusicSwitchIsOff) {
     EXPECT_FALSE(item.checked);
 }
 
-TEST_F(GameShellTest, MusicThatCannotComeBackLeavesTheSwitchOffAsWithoutAnOutput) {
-    music.reopens = false;
-    ThenMark();
-    Then({Key('M'), Key('M')});
-    ThenExpect([this] {
-        EXPECT_THAT(log, ElementsAre("PauseMusic", "setMenuItemChecked 61 off", "ResumeMusic",
-                                     "setMenuItemChecked 61 off"));
-        EXPECT_FALSE(shell.MusicOn());
-        EXPECT_FALSE(platform.sensitive.at(kMusicItem));
-        log.clear();
-    });
-    Then({Key('M'), Choose(kMusicItem)});
-    ThenExpect([this] { EXPECT_THAT(log, ElementsAre()); });
-    EXPECT_EQ(RunToClose(), 0);
-    EXPECT_EQ(log.back(), "StopMusic");
-}
-
 TEST_F(GameShellTest, HelpItemsShowHowToPlayAndAboutInEitherState) {
     ThenMark();
     Then({Choose(kHowToPlayItem)});
@@ -1211,6 +1194,24 @@ TEST_F(RememberingShellTest, EachChangedSettingIsSavedOnceAsItChanges) {
     RunToClose();
     EXPECT_EQ(store.settingsSaved, 4);
     EXPECT_EQ(store.settings, (Settings{false, 2, 900, 700, false, true}));
+    EXPECT_EQ(log.back(), "StopMusic");
+}
+
+TEST_F(RememberingShellTest, MusicThatCannotComeBackLeavesTheSwitchOffAsWithoutAnOutput) {
+    music.reopens = false;
+    ThenMark();
+    Then({Key('M'), Key('M')});
+    ThenExpect([this] {
+        EXPECT_THAT(log, ElementsAre("PauseMusic", "setMenuItemChecked 61 off", "ResumeMusic",
+                                     "setMenuItemChecked 61 off"));
+        EXPECT_FALSE(remembering.MusicOn());
+        EXPECT_FALSE(platform.sensitive.at(kMusicItem));
+        EXPECT_TRUE(store.settings.musicOn) << "the player asked for the music, which the next game may find";
+        log.clear();
+    });
+    Then({Key('M'), Choose(kMusicItem)});
+    ThenExpect([this] { EXPECT_THAT(log, ElementsAre()); });
+    EXPECT_EQ(RunToClose(), 0);
     EXPECT_EQ(log.back(), "StopMusic");
 }
 
