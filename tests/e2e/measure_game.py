@@ -8,8 +8,9 @@ times of sliding blocks.
 
 RUNS (default 9) start-ups and quits are timed; each CPU share is the
 median of WINDOWS (default 5) windows that together last IDLE_SECONDS
-(default 10); SLIDES (default 30) moves are timed frame by frame. VORNEXA_GAME names another build of the game to measure the same
-way (with its own library through LD_LIBRARY_PATH), for figures side by side.
+(default 10); SLIDES (default 30) moves are timed frame by frame.
+VORNEXA_GAME names another build of the game to measure the same way (with
+its own library through LD_LIBRARY_PATH), for figures side by side.
 With COMPARE_WITH set to another build of the game, only the start-up and
 the resident memory are measured, of both programs taking turns in one run
 (each also with a session bus), and their ratio.

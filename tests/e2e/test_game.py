@@ -369,6 +369,7 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(heard, song[:len(heard)], "the song as ymtool renders it up to M")
         resumed = stream_start(second)
         self.assertIsNotNone(resumed, "the song back after the stream's half second of silence")
+        self.assertEqual(second[:resumed], bytes(resumed), "silence until the song comes back")
         again = second[resumed:]
         self.assertGreaterEqual(len(again), 2 * RATE, "a second and more of the song back")
         # The position is taken as the music goes off. The server had
