@@ -157,6 +157,14 @@ void BandLimitedSynth::clear() {
     lowpassHistory[0] = lowpassHistory[1] = 0.0f;
 }
 
+void BandLimitedSynth::settleAt(int32_t level) {
+    hardLevel = level;
+    const auto scaled = static_cast<int32_t>(std::lrint(static_cast<float>(level) * levelScale * kRingScale));
+    for (int32_t& slot : dcRing) slot = scaled;
+    dcSum = scaled * kDcRingSize;
+    lowpassHistory[0] = lowpassHistory[1] = 0.0f;
+}
+
 void BandLimitedSynth::continueFrom(const int32_t* ring, uint32_t index, const int32_t* history) {
     clear();
     for (int32_t k = 0; k < kDcRingSize; ++k) {
@@ -220,13 +228,14 @@ void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass, float* unro
             const __m128 meanScale = _mm_set1_ps(kMeanScale);
             const __m128 half = _mm_set1_ps(0.5f);
             const __m128 quarter = _mm_set1_ps(0.25f);
+            const __m128 levelScales = _mm_set1_ps(levelScale);
             for (; k + 4 <= segmentEnd; k += 4, index += 4) {
                 __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hard + k));
                 steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 4));
                 steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 8));
                 const __m128i levels = _mm_add_epi32(levelCarry, steps);
                 levelCarry = _mm_shuffle_epi32(levels, _MM_SHUFFLE(3, 3, 3, 3));
-                const __m128 y = _mm_add_ps(_mm_cvtepi32_ps(levels), _mm_loadu_ps(residual + k));
+                const __m128 y = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(levels), _mm_loadu_ps(residual + k)), levelScales);
                 const __m128i scaled = _mm_cvtps_epi32(_mm_mul_ps(y, scale));
                 __m128i* slot = reinterpret_cast<__m128i*>(dcRing + index);
                 __m128i delta = _mm_sub_epi32(scaled, _mm_loadu_si128(slot));
@@ -259,7 +268,7 @@ void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass, float* unro
 #endif
         for (; k < segmentEnd; ++k, ++index) {
             level += hard[k];
-            const float y = static_cast<float>(level) + residual[k];
+            const float y = (static_cast<float>(level) + residual[k]) * levelScale;
             const auto scaled = static_cast<int32_t>(std::lrint(y * kRingScale));
             sum += scaled - dcRing[index];
             dcRing[index] = scaled;

@@ -62,13 +62,24 @@ public:
     void handOver(int32_t* dcRing, uint32_t& dcIndex, int32_t& dcSum, int32_t* lowpassHistory) const;
     // The level the signal has had before time 0.
     void setInitialLevel(int32_t level) { hardLevel = level; }
+    // Takes `level` as the level the signal has had before time 0, with the
+    // DC removal settled on it and the low-pass at rest.
+    void settleAt(int32_t level);
+    // Levels and steps count in units of `scale` of the output (1 unless
+    // set), so that weighed levels stay integers.
+    void setLevelScale(float scale) { levelScale = scale; }
+
+    // The first sample that sees a change at `time`: ceil(time), without a
+    // branch on the fraction.
+    static int32_t firstSampleSeeing(double time) {
+        const auto floor = static_cast<int32_t>(time);
+        return floor + static_cast<int32_t>(static_cast<double>(floor) < time);
+    }
 
     // A change of the level by `delta` at `time`, in (-1, kMaxBlock]; the
     // first sample that sees it is ceil(time).
     void addStep(double time, int32_t delta, Kernel kernel = ToneKernel) {
-        // ceil, without a branch on the fraction
-        const auto floor = static_cast<int32_t>(time);
-        const int32_t i = floor + static_cast<int32_t>(static_cast<double>(floor) < time);
+        const int32_t i = firstSampleSeeing(time);
         hard[i + kDelay] += delta;
         Pending& steps = pending[kernel];
         if (steps.count == kMaxPending) applyPending();
@@ -119,4 +130,5 @@ private:
     uint32_t dcIndex = 0;
     int32_t dcSum = 0;
     float lowpassHistory[2]{};
+    float levelScale = 1.0f;
 };

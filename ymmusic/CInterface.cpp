@@ -194,4 +194,16 @@ YMMUSIC_API YmBool ymMusicSetVoiceMask(YmMusic* music, YmS32 mask) {
     return 1;
 }
 
+YMMUSIC_API YmBool ymMusicSetOutputFormat(YmMusic* music, const YmOutputFormat* format) {
+    if (!format || format->size < sizeof(YmOutputFormat)) return 0;
+    Guard guard(music->renderLock);
+    return music->setOutputFormat(*format) ? 1 : 0;
+}
+
+YMMUSIC_API YmS32 ymMusicRenderFrames(YmMusic* music, void* buffer, YmS32 frames) {
+    if (!buffer || frames < 0) return 0;
+    Guard guard(music->renderLock);
+    return music->renderFrames(buffer, frames);
+}
+
 }  // extern "C"

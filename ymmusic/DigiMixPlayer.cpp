@@ -2,7 +2,9 @@
 
 #include "SampleInterpolator.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <cstring>
 
 void DigiMixPlayer::start(const Song& song) {
@@ -14,7 +16,8 @@ void DigiMixPlayer::start(const Song& song) {
 void DigiMixPlayer::enterBlock(const MixBlock& block) {
     sampleCursor_ = song_->mixSamples.data() + block.sampleStart;
     sampleEnd_ = uint64_t{block.sampleLength} * 4096u;
-    sampleStep_ = block.blockRate * 4096u / static_cast<uint32_t>(YM_SAMPLE_RATE);
+    stepRate_ = state_.outputRate;
+    sampleStep_ = static_cast<uint32_t>(uint64_t{block.blockRate} * 4096u / stepRate_);
 }
 
 void DigiMixPlayer::advanceBlock() {
@@ -34,44 +37,59 @@ void DigiMixPlayer::advanceBlock() {
     samplePosition_ &= 0xFFF;
 }
 
-void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
-    if (state_.endReached) return;
+void DigiMixPlayer::render(int16_t* buffer, int32_t count) { renderTo(buffer, count); }
+
+int32_t DigiMixPlayer::renderFloat(float* left, float* right, int32_t count) {
+    const int32_t played = renderTo(left, count);
+    if (right) std::copy(left, left + count, right);
+    return played;
+}
+
+// Samples go out as T: int16_t for ymMusicCompute, float (before rounding)
+// for ymMusicRenderFrames. Returns the samples that came from the song.
+template <typename T>
+int32_t DigiMixPlayer::renderTo(T* buffer, int32_t count) {
     const auto silenceRest = [&](int32_t from) {
-        std::memset(buffer + from, 0, static_cast<std::size_t>(count - from) * sizeof(int16_t));
+        std::fill(buffer + from, buffer + count, T{});
+        return from;
     };
+    if (state_.endReached) return silenceRest(0);
     const auto blockCount = static_cast<int32_t>(song_->mixBlocks.size());
     // A song with nothing to play: silent, and over at once without looping.
     if (blockCount <= 0) {
         if (!state_.looping()) state_.endReached = 1;
         silenceRest(0);
-        return;
+        return state_.endReached ? 0 : count;
     }
     if (currentBlock_ == -1) {
         repeatsLeft_ = -1;
         advanceBlock();
+    } else if (stepRate_ != state_.outputRate) {
+        enterBlock(song_->mixBlocks[static_cast<std::size_t>(currentBlock_)]);
     }
     // Muted, the one voice plays on in silence.
     const bool audible = (state_.voiceMask & 1u) != 0;
-    const bool bandLimited = state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0;
+    // Linear interpolation is the sound at 44,100 Hz only.
+    const bool bandLimited = state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0 ||
+                             state_.outputRate != static_cast<uint32_t>(YM_SAMPLE_RATE);
     for (int32_t n = 0; n < count; ++n) {
         // Empty blocks last no time: pass over them, but give up after a
         // full round of plays in case every block is empty.
         for (int32_t skipped = 0; sampleEnd_ < 4096; ++skipped) {
-            if (skipped > blockCount * 33) {
-                silenceRest(n);
-                return;
-            }
+            if (skipped > blockCount * 33) return silenceRest(n);
             advanceBlock();
-            if (state_.endReached) {
-                silenceRest(n);
-                return;
-            }
+            if (state_.endReached) return silenceRest(n);
         }
         const uint64_t i = samplePosition_ >> 12;
         if (!audible) {
-            buffer[n] = 0;
+            buffer[n] = T{};
         } else if (bandLimited) {
-            buffer[n] = bandLimitedSample();
+            const float value = bandLimitedSample();
+            if constexpr (std::is_same_v<T, float>) {
+                buffer[n] = value;
+            } else {
+                buffer[n] = SampleInterpolator::toSample(value);
+            }
         } else {
             const int32_t a = static_cast<int8_t>(sampleCursor_[i]) * 256;
             const int32_t b = i < (sampleEnd_ >> 12) - 1 ? static_cast<int8_t>(sampleCursor_[i + 1]) * 256 : a;
@@ -80,25 +98,22 @@ void DigiMixPlayer::render(int16_t* buffer, int32_t count) {
         samplePosition_ += sampleStep_;
         if (samplePosition_ >= sampleEnd_) {
             advanceBlock();
-            if (state_.endReached) {
-                silenceRest(n + 1);
-                return;
-            }
+            if (state_.endReached) return silenceRest(n + 1);
         }
     }
+    return count;
 }
 
 // The block's samples read through the band-limited kernel; the block's
 // first and last samples stand for the ones before and after it.
-int16_t DigiMixPlayer::bandLimitedSample() const {
+float DigiMixPlayer::bandLimitedSample() const {
     const int64_t last = static_cast<int64_t>(sampleEnd_ >> 12) - 1;
     const SampleInterpolator interpolator(sampleStep_ / 4096.0);
     const auto index = static_cast<int64_t>(samplePosition_ >> 12);
-    const float value = interpolator.at(index, static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
+    return interpolator.at(index, static_cast<float>(samplePosition_ & 0xFFF) / 4096.0f, [&](int64_t j) {
         const int64_t at = j < 0 ? 0 : j > last ? last : j;
         return static_cast<float>(static_cast<int8_t>(sampleCursor_[at]) * 256);
     });
-    return SampleInterpolator::toSample(value);
 }
 
 uint32_t DigiMixPlayer::seek(uint32_t timeMs) {

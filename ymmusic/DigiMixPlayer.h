@@ -11,6 +11,7 @@ public:
 
     void start(const Song& song) override;
     void render(int16_t* buffer, int32_t count) override;
+    int32_t renderFloat(float* left, float* right, int32_t count) override;
     void rewind() override { currentBlock_ = -1; }
     uint32_t seek(uint32_t timeMs) override;
     uint32_t positionMs() const override { return 0; }
@@ -22,7 +23,9 @@ public:
 private:
     void enterBlock(const MixBlock& block);
     void advanceBlock();
-    int16_t bandLimitedSample() const;
+    template <typename T>
+    int32_t renderTo(T* buffer, int32_t count);
+    float bandLimitedSample() const;
 
     const Song* song_ = nullptr;
     int32_t currentBlock_ = -1;
@@ -32,6 +35,7 @@ private:
     // samples or more plays whole.
     uint64_t sampleEnd_ = 0;
     uint32_t sampleStep_ = 0;
+    uint32_t stepRate_ = YM_SAMPLE_RATE;  // the output rate sampleStep_ is for
     // A new block keeps only the fraction, also from the last song.
     uint64_t samplePosition_ = 0;
 };

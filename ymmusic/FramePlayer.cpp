@@ -2,6 +2,7 @@
 
 #include "BuiltinDrums.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,11 +34,25 @@ uint32_t FramedPlayer::positionMs() const {
     return ms < UINT32_MAX ? static_cast<uint32_t>(ms) : UINT32_MAX;
 }
 
+int32_t FramedPlayer::nextFrameLength(uint32_t frameRate) {
+    const uint32_t rate = state_.outputRate;
+    uint32_t length = rate / frameRate;
+    if (rate != static_cast<uint32_t>(YM_SAMPLE_RATE)) {
+        frameRemainder_ += rate % frameRate;
+        if (frameRemainder_ >= frameRate) {
+            frameRemainder_ -= frameRate;
+            ++length;
+        }
+    }
+    return length == 0 ? 1 : static_cast<int32_t>(length);
+}
+
 void FramePlayer::start(const Song& song) {
     song_ = &song;
     framePosition_ = 0;
     endingSlot_ = false;
     restartFrameClock();
+    frameRemainder_ = 0;
 }
 
 void FramePlayer::rewind() {
@@ -55,6 +70,7 @@ uint32_t FramePlayer::seek(uint32_t timeMs) {
 
 void FramePlayer::restartFrameClock() {
     if (state_.steadyTiming()) samplesIntoFrame_ = 0;
+    steadyIntoFrame_ = 0;
 }
 
 void FramePlayer::stepFrame() {
@@ -217,4 +233,37 @@ void FramePlayer::renderSteadily(int16_t* buffer, int32_t count, int32_t frameLe
             return;
         }
     }
+}
+
+int32_t FramePlayer::renderFloat(float* left, float* right, int32_t count) {
+    const auto silence = [&](int32_t from) {
+        std::fill(left + from, left + count, 0.0f);
+        if (right) std::fill(right + from, right + count, 0.0f);
+    };
+    const uint32_t frameRate = song_->frameRate;
+    if (frameRate == 0) {
+        silence(0);
+        return count;
+    }
+    Ym2149Emulator& chip = state_.chip;
+    int32_t done = 0;
+    while (done < count) {
+        if (steadyIntoFrame_ == 0) {
+            stepFrame();
+            if (state_.endReached) break;
+            steadyFrameLength_ = nextFrameLength(frameRate);
+        }
+        const int32_t k = std::min(steadyFrameLength_ - steadyIntoFrame_, count - done);
+        if (right) {
+            chip.renderStereo(left + done, right + done, k);
+        } else {
+            int16_t rounded[kFloatChunk];
+            chip.render(rounded, k, left + done);
+        }
+        steadyIntoFrame_ += k;
+        if (steadyIntoFrame_ >= steadyFrameLength_) steadyIntoFrame_ = 0;
+        done += k;
+    }
+    silence(done);
+    return done;
 }

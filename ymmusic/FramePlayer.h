@@ -16,8 +16,15 @@ public:
     int32_t framePosition() const { return framePosition_; }
 
 protected:
+    // Frame lengths at the output rate, for the steady frame timing: at
+    // 44,100 Hz 44,100 / frameRate as ymMusicCompute plays them, at other
+    // rates alternating between the two nearest lengths so that the frames
+    // keep the song's tempo exactly.
+    int32_t nextFrameLength(uint32_t frameRate);
+
     const Song* song_ = nullptr;
     int32_t framePosition_ = 0;
+    uint32_t frameRemainder_ = 0;
 };
 
 // Writes one song frame into the chip per frame length, decodes the YM2 drums
@@ -28,6 +35,7 @@ public:
 
     void start(const Song& song) override;
     void render(int16_t* buffer, int32_t count) override;
+    int32_t renderFloat(float* left, float* right, int32_t count) override;
     void rewind() override;
     uint32_t seek(uint32_t timeMs) override;
 
@@ -48,4 +56,8 @@ private:
     // Steady timing: the song has ended and the slot after its last frame,
     // which plays the reset chip, is under way.
     bool endingSlot_ = false;
+    // The same for renderFloat, which writes each frame's registers at its
+    // first sample whatever the frame timing; 0 when the next frame is due.
+    int32_t steadyIntoFrame_ = 0;
+    int32_t steadyFrameLength_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "DigiMixPlayer.h"
 #include "FramePlayer.h"
+#include "SampleConverter.h"
 #include "Song.h"
 #include "SongDecoder.h"
 #include "SongPlayer.h"
@@ -50,8 +51,27 @@ struct YmMusic : PlaybackState {
     // empty with the load's message.
     bool finishLoad(DecodeResult result);
     // Count > 0 samples of the loaded, playing song.
-    void render(int16_t* buffer, int32_t count) { player->render(buffer, count); }
+    void render(int16_t* buffer, int32_t count) {
+        useRate(YM_SAMPLE_RATE);
+        player->render(buffer, count);
+    }
+    // Frames >= 0 frames in the output format into buffer; the result as
+    // ymMusicRenderFrames gives it.
+    int32_t renderFrames(void* buffer, int32_t frames);
+    // A format whose every field is valid becomes the output format.
+    bool setOutputFormat(const YmOutputFormat& format);
     uint32_t seek(uint32_t timeMs);
     uint32_t positionMs() const;
     uint64_t lengthMs() const { return song ? song->lengthMs() : 0; }
+
+    YmOutputFormat outputFormat{sizeof(YmOutputFormat), YM_SAMPLE_RATE, 1, YM_STEREO_MONO, 100, YM_SAMPLE_S16,
+                                YM_DITHER_AUTO};
+    SampleConverter converter;
+
+private:
+    void useRate(uint32_t rate);
+    // Whether the format's two channels differ, and the voices' gains then.
+    bool stereoGains(int32_t (*gains)[3]) const;
+    void writeSilence(void* buffer, int32_t from, int32_t frames) const;
+    int32_t stereoGainsSet[2][3]{};
 };

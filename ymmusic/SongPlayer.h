@@ -23,6 +23,9 @@ struct PlaybackState {
     // YM_TIMING_*: when a register frame's registers are written. A single
     // store that another thread may make while a render runs.
     std::atomic<int32_t> frameTiming{0};
+    // The rate of the samples being rendered: YM_SAMPLE_RATE for
+    // ymMusicCompute, the output format's rate for ymMusicRenderFrames.
+    uint32_t outputRate = YM_SAMPLE_RATE;
 
     bool looping() const { return loopMode.load(std::memory_order_relaxed) != 0; }
     bool steadyTiming() const { return frameTiming.load(std::memory_order_relaxed) == YM_TIMING_STEADY; }
@@ -42,6 +45,14 @@ public:
     virtual void start(const Song& song) = 0;
     // Fills count > 0 samples while the song has not ended.
     virtual void render(int16_t* buffer, int32_t count) = 0;
+    // Fills count > 0, at most kFloatChunk, samples at state.outputRate
+    // before rounding, in the steady frame timing (each frame's registers
+    // written at its first sample); `right`, when given, gets the right
+    // channel of a stereo mix and `left` the left one, else `left` gets the
+    // mono mix. Returns the samples that came from the song, fewer than
+    // count only when it ended; the rest are silence.
+    static constexpr int32_t kFloatChunk = 1024;
+    virtual int32_t renderFloat(float* left, float* right, int32_t count) = 0;
     // Back to the beginning of the song.
     virtual void rewind() = 0;
     // Moves to timeMs of a seekable song; the result as ymMusicSeek gives it.

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+
+namespace {
+// Samples mixed at a time: a line at 44,100 Hz.
+constexpr int32_t kMixCapacity = kTrackerLineSamples;
+}  // namespace
 
 // The volume table shares full volume evenly between the voices: byte 128
 // is silence and voiceCount voices at volume 63 stay within 16 bits.
@@ -13,6 +19,7 @@ void TrackerPlayer::start(const Song& song) {
     framePosition_ = 0;
     for (TrackerVoice& voice : voices_) voice.active = 0;
     samplesLeft_ = 0;
+    frameRemainder_ = 0;
     const int32_t scale = (100 * 256) / (song.voiceCount * 100);
     for (int32_t v = 0; v < 64; ++v)
         for (int32_t s = 0; s < 256; ++s) volumeTable_[v][s] = static_cast<int16_t>((v * scale * (s - 128)) / 64);
@@ -91,7 +98,7 @@ void TrackerPlayer::playVoice(int v, int32_t count, Mix&& mix) {
 uint32_t TrackerPlayer::voiceStep(const TrackerVoice& voice) const {
     const double exactStep = static_cast<double>(voice.frequency) * 65536.0 *
                              static_cast<double>(1u << (song_->trackerFreqShift & 31)) /
-                             static_cast<double>(YM_SAMPLE_RATE);
+                             static_cast<double>(state_.outputRate);
     // Truncated toward zero, kept to its low 32 bits like any 32-bit step.
     return static_cast<uint32_t>(static_cast<int64_t>(exactStep));
 }
@@ -130,26 +137,54 @@ void TrackerPlayer::mixVoiceBandLimited(int v, float* mix, int32_t count) {
     });
 }
 
-void TrackerPlayer::render(int16_t* buffer, int32_t count) {
-    std::memset(buffer, 0, static_cast<std::size_t>(count) * sizeof(int16_t));
-    if (state_.endReached) return;
+void TrackerPlayer::render(int16_t* buffer, int32_t count) { renderTo(buffer, count); }
+
+int32_t TrackerPlayer::renderFloat(float* left, float* right, int32_t count) {
+    const int32_t played = renderTo(left, count);
+    if (right) std::copy(left, left + count, right);
+    return played;
+}
+
+// Samples go out as T: int16_t for ymMusicCompute, float (before rounding)
+// for ymMusicRenderFrames. Returns the samples that came from the song.
+template <typename T>
+int32_t TrackerPlayer::renderTo(T* buffer, int32_t count) {
+    std::fill(buffer, buffer + count, T{});
+    if (state_.endReached) return 0;
     const int32_t voicesUsed = std::min(song_->voiceCount, kMaxVoices);
-    while (count > 0) {
+    // Sample-and-hold is the sound at 44,100 Hz only.
+    const bool bandLimited = state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0 ||
+                             state_.outputRate != static_cast<uint32_t>(YM_SAMPLE_RATE);
+    int32_t done = 0;
+    while (done < count) {
         if (samplesLeft_ == 0) {
             stepFrame();
-            if (state_.endReached) return;
-            samplesLeft_ = kTrackerLineSamples;
+            if (state_.endReached) return done;
+            samplesLeft_ = state_.outputRate == static_cast<uint32_t>(YM_SAMPLE_RATE)
+                               ? kTrackerLineSamples
+                               : nextFrameLength(kTrackerLinesPerSecond);
         }
-        const int32_t k = std::min(samplesLeft_, count);
+        const int32_t k = std::min({samplesLeft_, count - done, kMixCapacity});
         samplesLeft_ -= k;
-        if (state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0) {
-            float mix[kTrackerLineSamples] = {};
+        T* out = buffer + done;
+        if (bandLimited) {
+            float mix[kMixCapacity] = {};
             for (int32_t v = 0; v < voicesUsed; ++v) mixVoiceBandLimited(v, mix, k);
-            for (int32_t j = 0; j < k; ++j) buffer[j] = SampleInterpolator::toSample(mix[j]);
+            for (int32_t j = 0; j < k; ++j) {
+                if constexpr (std::is_same_v<T, float>) {
+                    out[j] = mix[j];
+                } else {
+                    out[j] = SampleInterpolator::toSample(mix[j]);
+                }
+            }
+        } else if constexpr (std::is_same_v<T, float>) {
+            int16_t mix[kMixCapacity] = {};
+            for (int32_t v = 0; v < voicesUsed; ++v) mixVoice(v, mix, k);
+            std::copy(mix, mix + k, out);
         } else {
-            for (int32_t v = 0; v < voicesUsed; ++v) mixVoice(v, buffer, k);
+            for (int32_t v = 0; v < voicesUsed; ++v) mixVoice(v, out, k);
         }
-        buffer += k;
-        count -= k;
+        done += k;
     }
+    return count;
 }

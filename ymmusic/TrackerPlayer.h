@@ -25,12 +25,15 @@ public:
 
     void start(const Song& song) override;
     void render(int16_t* buffer, int32_t count) override;
+    int32_t renderFloat(float* left, float* right, int32_t count) override;
 
     const TrackerVoice& voice(int v) const { return voices_[v]; }
     int32_t samplesLeftInFrame() const { return samplesLeft_; }
     int16_t volume(int32_t level, uint8_t sample) const { return volumeTable_[level][sample]; }
 
 private:
+    template <typename T>
+    int32_t renderTo(T* buffer, int32_t count);
     void stepFrame();
     template <typename Mix>
     void playVoice(int v, int32_t count, Mix&& mix);

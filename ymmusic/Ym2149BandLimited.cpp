@@ -370,12 +370,56 @@ const Ym2149Emulator::EventList& Ym2149Emulator::levelEvents(int voice, const Ev
     return own;
 }
 
+// Where the voices' level changes go: the mono synthesizer, or one
+// synthesizer per output channel with each voice's gain there (in 1/200ths,
+// so the hard steps stay integers). In exact stereo output only the hard
+// steps go in: the exact model's value at each sample.
+struct Ym2149Emulator::MonoSink {
+    BandLimitedSynth& synth;
+    uint32_t* level;
+    void addStep(int, double time, int32_t delta, BandLimitedSynth::Kernel kernel = BandLimitedSynth::ToneKernel) {
+        synth.addStep(time, delta, kernel);
+    }
+    void addHardStep(int, int32_t i, int32_t delta) { synth.addHardStep(i, delta); }
+    void start(const int32_t* voiceLevels) { synth.setInitialLevel(voiceLevels[0] + voiceLevels[1] + voiceLevels[2]); }
+};
+
+struct Ym2149Emulator::StereoSink {
+    BandLimitedSynth* synth;
+    const int32_t (*gain)[3];
+    uint32_t* level;
+    bool bandLimited;
+    void addStep(int voice, double time, int32_t delta,
+                 BandLimitedSynth::Kernel kernel = BandLimitedSynth::ToneKernel) {
+        for (int c = 0; c < 2; ++c) {
+            const int32_t g = gain[c][voice];
+            if (g == 0) continue;
+            if (bandLimited) {
+                synth[c].addStep(time, delta * g, kernel);
+            } else {
+                synth[c].addHardStep(BandLimitedSynth::firstSampleSeeing(time), delta * g);
+            }
+        }
+    }
+    void addHardStep(int voice, int32_t i, int32_t delta) {
+        for (int c = 0; c < 2; ++c) {
+            if (gain[c][voice] != 0) synth[c].addHardStep(i, delta * gain[c][voice]);
+        }
+    }
+    void start(const int32_t* voiceLevels) {
+        for (int c = 0; c < 2; ++c) {
+            synth[c].settleAt(voiceLevels[0] * gain[c][0] + voiceLevels[1] * gain[c][1] + voiceLevels[2] * gain[c][2]);
+        }
+    }
+};
+
 // Merges the voice's tone edges, noise changes and level changes in time
 // order and sends each change of what the voice mixes to the synthesizer; a
 // muted voice mixes level 0 while its state runs on. Returns the voice's
 // level at sample 0.
-int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noise, const EventList& level,
-                                  bool starting) {
+template <typename Sink>
+int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const EventList& noise,
+                                  const EventList& level, bool starting) {
     static constexpr double kNever[1] = {kNoEvent};
     const uint32_t acc = toneAccumulator[voice];
     const uint32_t inc = toneIncrement[voice];
@@ -387,9 +431,9 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
     uint32_t levelNow = level.initial & gate;
     uint32_t current = tone & noiseGate & levelNow;
     const auto initial = static_cast<int32_t>(current);
-    if (!starting && current != synthLevel[voice])
-        synth.addStep(0.0, initial - static_cast<int32_t>(synthLevel[voice]));
-    synthLevel[voice] = current;
+    if (!starting && current != synth.level[voice])
+        synth.addStep(voice, 0.0, initial - static_cast<int32_t>(synth.level[voice]));
+    synth.level[voice] = current;
     if (gate == 0) return initial;
 
     const bool toneMoves = toneMask[voice] == 0 && inc != 0;
@@ -403,10 +447,10 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
             const double t = edges.time();
             tone = ~tone;
             const uint32_t value = tone & noiseGate & levelNow;
-            synth.addStep(t, (value != 0) ? high : -high);
+            synth.addStep(voice, t, (value != 0) ? high : -high);
             current = value;
         }
-        synthLevel[voice] = current;
+        synth.level[voice] = current;
         return initial;
     }
     if (!noiseMoves && !toneMoves) {
@@ -414,10 +458,10 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
         for (int32_t e = 0; e < level.count; ++e) {
             const uint32_t value = gates & level.value[e] & gate;
             if (value == current) continue;
-            synth.addStep(level.time[e], static_cast<int32_t>(value) - static_cast<int32_t>(current), level.kernel);
+            synth.addStep(voice, level.time[e], static_cast<int32_t>(value) - static_cast<int32_t>(current), level.kernel);
             current = value;
         }
-        synthLevel[voice] = current;
+        synth.level[voice] = current;
         return initial;
     }
     double toneTime = edges.advance() ? edges.time() : kNoEvent;
@@ -438,7 +482,7 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
             noiseGate = *noiseValue++;
             ++noiseTime;
             const uint32_t value = tone & noiseGate & levelNow;
-            synth.addHardStep(static_cast<int32_t>(t), static_cast<int32_t>(value) - static_cast<int32_t>(current));
+            synth.addHardStep(voice, static_cast<int32_t>(t), static_cast<int32_t>(value) - static_cast<int32_t>(current));
             current = value;
             continue;
         } else {
@@ -448,11 +492,11 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
         }
         const uint32_t value = tone & noiseGate & levelNow;
         if (value != current) {
-            synth.addStep(t, static_cast<int32_t>(value) - static_cast<int32_t>(current), kernel);
+            synth.addStep(voice, t, static_cast<int32_t>(value) - static_cast<int32_t>(current), kernel);
             current = value;
         }
     }
-    synthLevel[voice] = current;
+    synth.level[voice] = current;
     return initial;
 }
 
@@ -460,7 +504,8 @@ int32_t Ym2149Emulator::emitVoice(int voice, int32_t count, const EventList& noi
 // `count` samples, with every change of a voice's level sent to the
 // synthesizer. When `starting`, the synthesizer takes the voices' levels at
 // sample 0 as the level it has always had.
-void Ym2149Emulator::synthesizeBlock(int32_t count, bool starting) {
+template <typename Sink>
+void Ym2149Emulator::synthesizeBlock(Sink& sink, int32_t count, bool starting) {
     // Which sources the voices read this block, as effectVoiceLevels decides.
     bool envelopeWanted = false;
     bool noiseWanted = false;
@@ -482,12 +527,12 @@ void Ym2149Emulator::synthesizeBlock(int32_t count, bool starting) {
     } else {
         envelopeEvents(count, envelopeWanted, envelope);
     }
-    int32_t sum = 0;
+    int32_t initial[3];
     for (int v = 0; v < 3; ++v) {
         const EventList& level = levelEvents(v, envelope, count, own);
-        sum += emitVoice(v, count, noise, level, starting);
+        initial[v] = emitVoice(sink, v, count, noise, level, starting);
     }
-    if (starting) synth.setInitialLevel(sum);
+    if (starting) sink.start(initial);
 }
 
 void Ym2149Emulator::crossfade(const int16_t* exact, const int16_t* bandLimited, int16_t* out, int32_t count) {
@@ -516,13 +561,14 @@ bool Ym2149Emulator::startBandLimited() {
     return true;
 }
 
-void Ym2149Emulator::renderBandLimited(int16_t* buffer, int32_t count, bool lowpass) {
+void Ym2149Emulator::renderBandLimited(int16_t* buffer, int32_t count, bool lowpass, float* unrounded) {
     const bool wanted = bandLimitedOn.load(std::memory_order_relaxed) != 0;
     while (count > 0) {
         bool starting = false;
         if (outputMode == OutputMode::Exact) {
             if (!wanted) {
                 renderExact(buffer, count, lowpass);
+                copyToFloat(buffer, unrounded, count);
                 return;
             }
             starting = startBandLimited();
@@ -541,9 +587,10 @@ void Ym2149Emulator::renderBandLimited(int16_t* buffer, int32_t count, bool lowp
         }
         freshStart = false;
         const int32_t n = bandLimitedBlockLength(count);
-        synthesizeBlock(n, starting);
+        MonoSink monoSink{synth, synthLevel};
+        synthesizeBlock(monoSink, n, starting);
         if (outputMode == OutputMode::BandLimited) {
-            synth.render(buffer, n, lowpass);
+            synth.render(buffer, n, lowpass, unrounded);
         } else {
             int32_t mix[kMaxBlock];
             int16_t exact[kMaxBlock];
@@ -552,8 +599,49 @@ void Ym2149Emulator::renderBandLimited(int16_t* buffer, int32_t count, bool lowp
             filterToOutput(mix, exact, n, lowpass);
             synth.render(bandLimited, n, lowpass);
             crossfade(exact, bandLimited, buffer, n);
+            copyToFloat(buffer, unrounded, n);
         }
         buffer += n;
+        if (unrounded) unrounded += n;
+        count -= n;
+    }
+}
+
+void Ym2149Emulator::setStereoGains(const int32_t (*gains)[3]) {
+    for (int c = 0; c < 2; ++c) {
+        for (int v = 0; v < 3; ++v) stereoGain[c][v] = gains[c][v];
+        stereoSynth[c].setLevelScale(1.0f / kStereoGainUnit);
+    }
+    stereoRunning = false;
+}
+
+// Both modes run the band-limited renderer's machinery, the exact one with
+// hard steps alone, so that a change of mode passes without a crossfade: the
+// kernels of the steps before a change to band-limited are missing for one
+// kernel length, a difference the exact output has at every edge. Either
+// lags the chip by the kernels' delay.
+void Ym2149Emulator::renderStereo(float* left, float* right, int32_t count) {
+    if (count <= 0) return;
+    const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
+    StereoSink sink{stereoSynth, stereoGain, stereoLevel, bandLimitedOn.load(std::memory_order_relaxed) != 0};
+    bool starting = !stereoRunning;
+    if (starting) {
+        stereoSynth[0].clear();
+        stereoSynth[1].clear();
+    }
+    stereoRunning = true;
+    // The mono renderer starts afresh from its exact filters when it comes back.
+    outputMode = OutputMode::Exact;
+    freshStart = false;
+    while (count > 0) {
+        const int32_t n = bandLimitedBlockLength(count);
+        synthesizeBlock(sink, n, starting);
+        starting = false;
+        int16_t unused[kMaxBlock];
+        stereoSynth[0].render(unused, n, lowpass, left);
+        stereoSynth[1].render(unused, n, lowpass, right);
+        left += n;
+        right += n;
         count -= n;
     }
 }
@@ -567,7 +655,8 @@ void Ym2149Emulator::renderSynthesized(int32_t count, Emit&& emit) {
         outputMode = OutputMode::BandLimited;
         freshStart = false;
         const int32_t n = bandLimitedBlockLength(count);
-        synthesizeBlock(n, starting);
+        MonoSink monoSink{synth, synthLevel};
+        synthesizeBlock(monoSink, n, starting);
         emit(n);
         count -= n;
     }

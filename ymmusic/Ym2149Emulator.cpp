@@ -103,6 +103,7 @@ void Ym2149Emulator::reset() {
     fadePosition = 0;
     freshStart = true;
     for (uint32_t& level : synthLevel) level = 0;
+    stereoRunning = false;
 }
 
 void Ym2149Emulator::setClock(uint32_t hz) { chipClock = hz; }
@@ -187,6 +188,7 @@ void Ym2149Emulator::triggerDrum(int voice, const uint8_t* samples, uint32_t siz
     fx.drumSamples = samples;
     fx.drumPosition = 0;
     fx.drumSize = size;
+    fx.drumHz = frequencyHz;
     fx.drumIncrement = static_cast<uint32_t>((static_cast<uint64_t>(frequencyHz) << 15) / sampleRate);
     fx.drumActive = 1;
 }
@@ -194,6 +196,7 @@ void Ym2149Emulator::triggerDrum(int voice, const uint8_t* samples, uint32_t siz
 void Ym2149Emulator::startSid(int voice, uint32_t frequencyHz, int32_t level, int32_t sinus) {
     assert(voice >= 0 && voice < 3);
     VoiceEffect& fx = voiceEffects[voice];
+    fx.sidHz = frequencyHz;
     fx.sidIncrement = timerIncrement(frequencyHz);
     fx.sidLevel = level & 0x0F;
     fx.sidSinus = sinus;
@@ -219,6 +222,7 @@ void Ym2149Emulator::cancelTimerSid(int voice) {
 void Ym2149Emulator::triggerSyncBuzzer(uint32_t frequencyHz, int32_t shape) {
     buzzerAccumulator = 0;
     envelopeShape = static_cast<uint32_t>(shape) & 0x0F;
+    buzzerHz = frequencyHz;
     buzzerIncrement = timerIncrement(frequencyHz);
 }
 
@@ -549,14 +553,43 @@ void Ym2149Emulator::filterToOutput(const int32_t* mix, int16_t* out, int32_t co
     filterHistory[1] = h2;
 }
 
-void Ym2149Emulator::render(int16_t* buffer, int32_t count) {
+void Ym2149Emulator::render(int16_t* buffer, int32_t count, float* unrounded) {
     if (count <= 0) return;
+    stereoRunning = false;
     const bool lowpass = lowpassOn.load(std::memory_order_relaxed) != 0;
     if (outputMode != OutputMode::Exact || bandLimitedOn.load(std::memory_order_relaxed) != 0) {
-        renderBandLimited(buffer, count, lowpass);
+        renderBandLimited(buffer, count, lowpass, unrounded);
         return;
     }
     renderExact(buffer, count, lowpass);
+    copyToFloat(buffer, unrounded, count);
+}
+
+// The exact output never leaves the 16-bit range (the mixer's values are
+// below 32,767 and the filters average them), so its samples are its values.
+void Ym2149Emulator::copyToFloat(const int16_t* samples, float* out, int32_t count) {
+    if (!out) return;
+    for (int32_t k = 0; k < count; ++k) out[k] = samples[k];
+}
+
+void Ym2149Emulator::setSampleRate(uint32_t rate) {
+    if (rate == sampleRate || rate == 0) return;
+    sampleRate = rate;
+    for (int v = 0; v < 3; ++v) {
+        toneIncrement[v] = periodIncrement(tonePeriod(v), 6, 28);
+        VoiceEffect& fx = voiceEffects[v];
+        fx.drumIncrement = static_cast<uint32_t>((static_cast<uint64_t>(fx.drumHz) << 15) / sampleRate);
+        fx.sidIncrement = timerIncrement(fx.sidHz);
+    }
+    noiseIncrement = periodIncrement(noisePeriod(), 3, 12);
+    envelopeIncrement = periodIncrement(envelopePeriod(), 3, 23);
+    if (buzzerIncrement != 0) buzzerIncrement = timerIncrement(buzzerHz);
+    // The band-limited output starts again from the exact filters, with a
+    // crossfade, as after a change of mode.
+    synth.clear();
+    outputMode = OutputMode::Exact;
+    fadePosition = 0;
+    stereoRunning = false;
 }
 
 void Ym2149Emulator::renderExact(int16_t* buffer, int32_t count, bool lowpass) {

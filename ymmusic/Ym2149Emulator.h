@@ -19,7 +19,23 @@ public:
     void setClock(uint32_t hz);
     void setRegister(int32_t reg, int32_t value);
     int32_t getRegister(int32_t reg) const;
-    void render(int16_t* buffer, int32_t count);
+    // Count samples at the chip's rate; `unrounded`, when given, gets them
+    // before rounding to 16 bits as well (the exact output has no fraction).
+    void render(int16_t* buffer, int32_t count, float* unrounded = nullptr);
+    // Count samples of each output channel at the chip's rate, before
+    // rounding, with every voice weighed by its gain on each side (set by
+    // setStereoGains). It lags the exact output by BandLimitedSynth::kDelay
+    // samples in both modes. Alternating with render() starts the other's
+    // output filters afresh.
+    void renderStereo(float* left, float* right, int32_t count);
+    // Gains of voices A-C on the left (row 0) and right (row 1), in units of
+    // 1/kStereoGainUnit.
+    static constexpr int32_t kStereoGainUnit = 200;
+    void setStereoGains(const int32_t (*gains)[3]);
+    // Renders at another output rate from now on: the counters keep their
+    // phase, the increments follow the new rate.
+    void setSampleRate(uint32_t rate);
+    uint32_t outputRate() const { return sampleRate; }
     // Runs the band-limited renderer but writes the exact output rebuilt
     // from its level changes, each at the first sample that sees it: the
     // exact renderer's output, sample for sample, while both step the same
@@ -69,6 +85,8 @@ private:
         uint32_t sidIncrement;
         int32_t sidLevel;
         int32_t sidSinus;
+        uint32_t drumHz;  // the rates the increments come from, for a change of output rate
+        uint32_t sidHz;
     };
 
     // levelSource values double as select masks for the mixer.
@@ -106,9 +124,13 @@ private:
     // The band-limited renderer (Ym2149BandLimited.cpp).
     enum class OutputMode : int32_t { Exact, BandLimited, FadingToBandLimited, FadingToExact };
     struct EventList;
-    void renderBandLimited(int16_t* buffer, int32_t count, bool lowpass);
+    struct MonoSink;
+    struct StereoSink;
+    static void copyToFloat(const int16_t* samples, float* out, int32_t count);
+    void renderBandLimited(int16_t* buffer, int32_t count, bool lowpass, float* unrounded);
     int32_t bandLimitedBlockLength(int32_t count) const;
-    void synthesizeBlock(int32_t count, bool starting);
+    template <typename Sink>
+    void synthesizeBlock(Sink& sink, int32_t count, bool starting);
     bool startBandLimited();
     template <typename Emit>
     void renderSynthesized(int32_t count, Emit&& emit);
@@ -117,7 +139,9 @@ private:
     void envelopeEventsWithBuzzer(int32_t count, bool wanted, EventList& events);
     const EventList& levelEvents(int voice, const EventList& envelope, int32_t count, EventList& own);
     void drumEvents(int voice, int32_t count, EventList& own);
-    int32_t emitVoice(int voice, int32_t count, const EventList& noise, const EventList& level, bool starting);
+    template <typename Sink>
+    int32_t emitVoice(Sink& synth, int voice, int32_t count, const EventList& noise, const EventList& level,
+                      bool starting);
     void crossfade(const int16_t* exact, const int16_t* bandLimited, int16_t* out, int32_t count);
 
     DcRemover dcRemover{};
@@ -144,6 +168,7 @@ private:
     VoiceEffect voiceEffects[3]{};
     uint32_t buzzerIncrement{};
     uint32_t buzzerAccumulator{};
+    uint32_t buzzerHz{};
     int32_t filterHistory[2]{};
     uint32_t voiceGate[3]{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // all ones or zero, per voice
 
@@ -154,4 +179,10 @@ private:
     bool freshStart = true;
     // Each voice's level as the synthesizer has it.
     uint32_t synthLevel[3]{};
+
+    // Stereo output: one synthesizer per channel.
+    BandLimitedSynth stereoSynth[2];
+    int32_t stereoGain[2][3]{};
+    uint32_t stereoLevel[3]{};
+    bool stereoRunning = false;
 };

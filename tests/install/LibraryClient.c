@@ -44,6 +44,13 @@ int main(void) {
         if (ymMusicGetSongDetails(music, &details) != 1 || details.checkText != YM_CHECK_TEXT_OTHER) failures++;
     }
     if (ymMusicSetFrameTiming(music, YM_TIMING_STEADY) != 1 || ymMusicSetFrameTiming(music, 2) != 0) failures++;
+    YmOutputFormat format = {sizeof format, 48000, 2, YM_STEREO_ABC, 100, YM_SAMPLE_F32, YM_DITHER_AUTO};
+    if (ymMusicSetOutputFormat(music, &format) != 1) failures++;
+    format.sampleRate = 7999;
+    if (ymMusicSetOutputFormat(music, &format) != 0) failures++;
+    float frames[2 * 16];
+    frames[0] = 1.0f;
+    if (ymMusicRenderFrames(music, frames, 16) != 0 || frames[0] != 0.0f) failures++;
     ymMusicDestroy(music);
     ymMusicDestroy(NULL);
     if (failures) {

@@ -46,6 +46,8 @@ ymMusicGetSongDetails
 ymMusicSetVoiceMask
 ymMusicSetLoadFlags
 ymMusicSetFrameTiming
+ymMusicSetOutputFormat
+ymMusicRenderFrames
 NAMES
 )
 exported=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort)

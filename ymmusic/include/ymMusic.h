@@ -240,6 +240,79 @@ YMMUSIC_API YmBool ymMusicSetFrameTiming(YmMusic* music, YmS32 timing);
 
 YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
 
+/* Sample types of the output format. */
+#define YM_SAMPLE_S16 0 /* signed 16-bit, native byte order */
+#define YM_SAMPLE_F32 1 /* 32-bit float, full scale +-1.0 (= 32768 of the 16-bit output), never clipped */
+
+/* Stereo layouts: the voices that go left, centre and right. */
+#define YM_STEREO_MONO 0
+#define YM_STEREO_ABC 1
+#define YM_STEREO_ACB 2
+#define YM_STEREO_BAC 3
+#define YM_STEREO_BCA 4
+#define YM_STEREO_CAB 5
+#define YM_STEREO_CBA 6
+
+/* Dither of 16-bit output. */
+#define YM_DITHER_AUTO 0   /* TPDF in band-limited mode, none in exact mode */
+#define YM_DITHER_NONE 1
+#define YM_DITHER_TPDF 2   /* triangular noise of +-1 step, white */
+#define YM_DITHER_SHAPED 3 /* noise-shaped TPDF: the rounding noise moved up, away from the middle of the band */
+
+/* The format of ymMusicRenderFrames. Set size to sizeof(YmOutputFormat):
+ * later versions may add fields at the end and read only what lies within
+ * size bytes.
+ *
+ * With 2 channels and a layout other than YM_STEREO_MONO, the voice named
+ * first goes left, the second to the centre, the third right. At separation
+ * s (in %), a side voice plays at full level on its own side and at
+ * (100 - s) % on the other; the centre voice at (100 - s / 2) % on both. So
+ * 0 % puts the mono mix on both sides, and 100 % the side voices wholly on
+ * their side and the centre voice half on each. For a tracker song, voice v
+ * plays as chip voice v modulo 3; a digi-mix song's one voice is centred. */
+typedef struct YmOutputFormat {
+    YmU32 size;         /* sizeof(YmOutputFormat): later versions may add fields at the end */
+    YmS32 sampleRate;   /* 8,000 to 192,000 Hz */
+    YmS32 channels;     /* 1 or 2; 2 with YM_STEREO_MONO puts the mono mix on both sides */
+    YmS32 stereoLayout; /* YM_STEREO_*; ignored for 1 channel */
+    YmS32 separation;   /* 0 (mono) to 100 % (side voices wholly on their side; the centre voice half on each) */
+    YmS32 sampleType;   /* YM_SAMPLE_* */
+    YmS32 dither;       /* YM_DITHER_*; ignored for float */
+} YmOutputFormat;
+
+/* Sets the format of ymMusicRenderFrames. 1 when every field is valid, 0
+ * and no change otherwise (a null format, a size below the fields this
+ * version reads, a value out of range). The default is 44,100 Hz, 1
+ * channel, YM_STEREO_MONO, separation 100, S16, YM_DITHER_AUTO. Stays across
+ * loads. Waits for a running render or load; the format stays the caller's.
+ * ymMusicCompute is not affected: it keeps writing 44,100 Hz mono 16-bit
+ * exactly as before, without dither.
+ *
+ * In exact mode a rate other than 44,100 Hz runs the chip model at that
+ * rate; digi-mix and tracker songs play at the chosen rate through their
+ * interpolation. At 44,100 Hz, 1 channel, S16 and no dither the frames are
+ * ymMusicCompute's samples, bit for bit, in either mode. */
+YMMUSIC_API YmBool ymMusicSetOutputFormat(YmMusic* music, const YmOutputFormat* format);
+
+/* Renders `frames` sample frames (one sample per channel each, interleaved
+ * for stereo, left first) in the current output format into `buffer`, which
+ * holds frames * channels samples of the sample type and stays the
+ * caller's. Returns the number of frames that came from the song: fewer
+ * than asked only when the song ended (without loop mode), the rest of the
+ * buffer then being silence; 0 when no song is loaded, the song has ended,
+ * or the arguments are invalid (null buffer, frames < 0; nothing is written
+ * then). A paused object writes silence and returns frames. Honours
+ * quality, loop mode, low-pass and voice mask like ymMusicCompute; each
+ * frame's registers are written at the first sample of that frame whatever
+ * the request sizes (the steady frame timing), so the output does not
+ * depend on how the caller splits its requests. The dither generator has a
+ * fixed seed and restarts at every load and seek, so every render is
+ * reproducible. Waits for any other call on the object that renders, loads
+ * or seeks. Mixing ymMusicRenderFrames and ymMusicCompute on one object
+ * plays on from the same position; where their rates or layouts differ the
+ * output filters start afresh at the change. */
+YMMUSIC_API YmS32 ymMusicRenderFrames(YmMusic* music, void* buffer, YmS32 frames);
+
 /* Chooses the voices that sound: bit 0, 1, 2 for the chip's voices A, B, C;
  * for a tracker song bit v for its voice v (up to 8); for a digi-mix song
  * bit 0 for its one voice. By default every voice sounds (255; 7 is the
