@@ -39,6 +39,29 @@ songbuilder::Bytes plainYm6() {
     return song.build();
 }
 
+// A busy three-voice song: new tones every frame (20 ms), noise on voice B,
+// the envelope on voice C.
+songbuilder::Bytes busyThreeVoices() {
+    songbuilder::HeaderDump song;
+    for (int f = 0; f < 3000; ++f) {
+        songbuilder::Frame16 p{};
+        const int periods[3] = {284 + f * 37 % 200, 451 - f * 13 % 150, 190 + f * 23 % 90};
+        for (int v = 0; v < 3; ++v) {
+            p[2 * v] = static_cast<uint8_t>(periods[v] & 0xFF);
+            p[2 * v + 1] = static_cast<uint8_t>(periods[v] >> 8);
+        }
+        p[6] = static_cast<uint8_t>(9 + f % 4);
+        p[7] = 0x28;  // tones on, noise on B only
+        p[8] = 13;
+        p[9] = 11;
+        p[10] = 0x10;
+        p[11] = 40;
+        p[13] = f % 25 == 0 ? 10 : 0xFF;
+        song.frames.push_back(p);
+    }
+    return song.build();
+}
+
 void refill(benchmark::State& state, MusicPtr music, int32_t quality = YM_QUALITY_EXACT) {
     ymMusicSetQuality(music.get(), quality);
     ymMusicSetLoopMode(music.get(), 1);
@@ -90,5 +113,21 @@ void BM_RefillPlainYm6(benchmark::State& state) {
     refill(state, std::move(music));
 }
 BENCHMARK(BM_RefillPlainYm6)->Unit(benchmark::kMicrosecond);
+
+void refillBusy(benchmark::State& state, int32_t quality) {
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    const songbuilder::Bytes song = busyThreeVoices();
+    if (!ymMusicLoadMemory(music.get(), song.data(), static_cast<YmU32>(song.size()))) {
+        state.SkipWithError("the song does not load");
+        return;
+    }
+    refill(state, std::move(music), quality);
+}
+
+void BM_RefillBusyThreeVoices(benchmark::State& state) { refillBusy(state, YM_QUALITY_EXACT); }
+BENCHMARK(BM_RefillBusyThreeVoices)->Unit(benchmark::kMicrosecond);
+
+void BM_RefillBusyThreeVoicesBandLimited(benchmark::State& state) { refillBusy(state, YM_QUALITY_BANDLIMITED); }
+BENCHMARK(BM_RefillBusyThreeVoicesBandLimited)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

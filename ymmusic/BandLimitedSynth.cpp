@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -134,6 +137,92 @@ void addKernels(float* residual, const BandLimitedSynth::Pending* pending) {
 void addKernels(float* residual, const BandLimitedSynth::Pending* pending) { addAllKernels(residual, pending); }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// What render() carries from sample to sample.
+struct Integration {
+    int32_t level;
+    int32_t sum;
+    uint32_t index;
+    float h1;
+    float h2;
+};
+
+// The sums of x's first 1, 2, ... 8 values.
+__attribute__((target("avx2"), always_inline)) inline __m256i prefixSum(__m256i x) {
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+    const __m256i lowTotal = _mm256_permute2x128_si256(_mm256_shuffle_epi32(x, 0xFF), x, 0x08);
+    return _mm256_add_epi32(x, lowTotal);
+}
+
+// render()'s loop eight samples an instruction, over [k, end) of one segment
+// of the DC ring, for as many whole groups of eight as fit; returns where it
+// stopped. Every sample goes through the same operations in the same order
+// as in the four-wide and the scalar loops (the integer sums are exact; the
+// floats are neither fused nor reordered: no FMA here), so the output is
+// theirs bit for bit.
+__attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const float* residual, int32_t* dcRing,
+                                                       int16_t* out, float* unrounded, int32_t k, int32_t end,
+                                                       bool lowpass, float levelScale, float ringScale,
+                                                       float meanScale, Integration& state) {
+    if (k + 8 > end) return k;
+    const __m256i last = _mm256_set1_epi32(7);
+    const __m256i back1Order = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i back2Order = _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5);
+    __m256i levelCarry = _mm256_set1_epi32(state.level);
+    __m256i sumCarry = _mm256_set1_epi32(state.sum);
+    __m256 previous = _mm256_setr_ps(0, 0, 0, 0, 0, 0, state.h2, state.h1);
+    const __m256 scales = _mm256_set1_ps(levelScale);
+    const __m256 ring = _mm256_set1_ps(ringScale);
+    const __m256 mean = _mm256_set1_ps(meanScale);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 quarter = _mm256_set1_ps(0.25f);
+    uint32_t index = state.index;
+    for (; k + 8 <= end; k += 8, index += 8) {
+        const __m256i levels =
+            _mm256_add_epi32(levelCarry, prefixSum(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hard + k))));
+        levelCarry = _mm256_permutevar8x32_epi32(levels, last);
+        const __m256 y = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(levels), _mm256_loadu_ps(residual + k)), scales);
+        const __m256i scaled = _mm256_cvtps_epi32(_mm256_mul_ps(y, ring));
+        __m256i* slot = reinterpret_cast<__m256i*>(dcRing + index);
+        const __m256i delta = _mm256_sub_epi32(scaled, _mm256_loadu_si256(slot));
+        _mm256_storeu_si256(slot, scaled);
+        const __m256i sums = _mm256_add_epi32(sumCarry, prefixSum(delta));
+        sumCarry = _mm256_permutevar8x32_epi32(sums, last);
+        const __m256 corrected = _mm256_sub_ps(y, _mm256_mul_ps(_mm256_cvtepi32_ps(sums), mean));
+        __m256 v = corrected;
+        if (lowpass) {
+            const __m256 back1 = _mm256_blend_ps(_mm256_permutevar8x32_ps(corrected, back1Order),
+                                                 _mm256_permutevar8x32_ps(previous, back1Order), 0x01);
+            const __m256 back2 = _mm256_blend_ps(_mm256_permutevar8x32_ps(corrected, back2Order),
+                                                 _mm256_permutevar8x32_ps(previous, back2Order), 0x03);
+            v = _mm256_add_ps(_mm256_mul_ps(back1, half), _mm256_mul_ps(_mm256_add_ps(corrected, back2), quarter));
+            previous = corrected;
+        }
+        if (unrounded) _mm256_storeu_ps(unrounded + k, v);
+        const __m256i rounded = _mm256_cvtps_epi32(v);
+        const __m128i packed =
+            _mm_packs_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
+    }
+    state.level = _mm_cvtsi128_si32(_mm256_castsi256_si128(levelCarry));
+    state.sum = _mm_cvtsi128_si32(_mm256_castsi256_si128(sumCarry));
+    state.index = index;
+    if (lowpass) {
+        alignas(32) float p[8];
+        _mm256_store_ps(p, previous);
+        state.h1 = p[7];
+        state.h2 = p[6];
+    }
+    return k;
+}
+
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 }  // namespace
 
 const BandLimitedSynth::ToneTable& BandLimitedSynth::toneTable() {
@@ -217,6 +306,18 @@ void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass, float* unro
     int32_t k = 0;
     while (k < n) {
         const int32_t segmentEnd = k + std::min<int32_t>(n - k, static_cast<int32_t>(kDcRingSize - index));
+#if defined(__x86_64__) || defined(__i386__)
+        if (hasAvx2()) {
+            Integration state{level, sum, index, h1, h2};
+            k = integrateAvx2(hard, residual, dcRing, out, unrounded, k, segmentEnd, lowpass, levelScale, kRingScale,
+                              kMeanScale, state);
+            level = state.level;
+            sum = state.sum;
+            index = state.index;
+            h1 = state.h1;
+            h2 = state.h2;
+        }
+#endif
 #if defined(__SSE2__)
         // Four samples at a time, with prefix sums for the two running sums
         // and the low-pass reading the corrected levels across vectors.

@@ -1,10 +1,12 @@
-// Rendered output of one song of each kind, pinned by checksum so that any
-// change to what the player or the chip produces shows up.
+// Rendered output of one song of each kind in both modes, pinned by
+// checksum so that any change to what the player or the chip produces shows
+// up.
 #include "PlayerSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace playertest;
 using namespace songbuilder;
@@ -62,6 +64,7 @@ TEST(GoldenRender, EachKindRendersAsBefore) {
         const char* name;
         Bytes song;
         uint64_t checksum;
+        uint64_t bandLimitedChecksum;
     };
     HeaderDump ym6;
     ym6.frames = busyFrames(100, true);
@@ -98,17 +101,30 @@ TEST(GoldenRender, EachKindRendersAsBefore) {
     }
 
     const Case cases[] = {
-        {"YM6", ym6.build(), 10801786239641382243ull},      {"YM5", ym5.build(), 1167398171318102457ull},
-        {"YM2", ym2.build(), 2933159579856285308ull},       {"MIX1", mix.build(), 1723725495451318031ull},
-        {"YMT2", tracker.build(), 10865637917879173628ull},
+        {"YM6", ym6.build(), 10801786239641382243ull, 105780652071957031ull},
+        {"YM5", ym5.build(), 1167398171318102457ull, 984554705669537485ull},
+        {"YM2", ym2.build(), 2933159579856285308ull, 17587224637661769444ull},
+        {"MIX1", mix.build(), 1723725495451318031ull, 16189646717697814640ull},
+        {"YMT2", tracker.build(), 10865637917879173628ull, 839777032132576099ull},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto music = loadSong(c.song, true);
-        const Samples out = pull(music.get(), 2 * 44100, 11025);
-        const auto [low, high] = std::minmax_element(out.begin(), out.end());
-        EXPECT_GT(*high - *low, 4000) << "the song should be audible";
-        EXPECT_EQ(fnv1a(out), c.checksum);
+        for (int32_t quality : {YM_QUALITY_EXACT, YM_QUALITY_BANDLIMITED}) {
+            SCOPED_TRACE(std::string(c.name) + (quality == YM_QUALITY_EXACT ? ", exact" : ", band-limited"));
+            auto music = loadSong(c.song, true);
+            ymMusicSetQuality(music.get(), quality);
+            Samples out = pull(music.get(), 2 * 44100, 11025);
+            const auto [low, high] = std::minmax_element(out.begin(), out.end());
+            EXPECT_GT(*high - *low, 4000) << "the song should be audible";
+            if (quality == YM_QUALITY_BANDLIMITED) {
+                // And without the low-pass, which takes another path.
+                auto unfiltered = loadSong(c.song, true);
+                ymMusicSetQuality(unfiltered.get(), quality);
+                ymMusicSetLowpassFiler(unfiltered.get(), 0);
+                const Samples more = pull(unfiltered.get(), 44100, 11025);
+                out.insert(out.end(), more.begin(), more.end());
+            }
+            EXPECT_EQ(fnv1a(out), quality == YM_QUALITY_EXACT ? c.checksum : c.bandLimitedChecksum);
+        }
     }
 }
 

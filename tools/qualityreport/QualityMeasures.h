@@ -56,10 +56,10 @@ inline std::vector<double> renderChip(const Setting& s, const std::function<void
 }
 
 // The frequency a tone period plays at, from the chip's counter increment.
-inline double toneHz(uint32_t clock, uint32_t period) {
+inline double toneHz(uint32_t clock, uint32_t period, uint32_t rate = kRate) {
     const auto inc =
-        static_cast<uint32_t>((static_cast<uint64_t>(clock) << 28) / (static_cast<uint64_t>(kRate) * period));
-    return inc * static_cast<double>(kRate) / 4294967296.0;
+        static_cast<uint32_t>((static_cast<uint64_t>(clock) << 28) / (static_cast<uint64_t>(rate) * period));
+    return inc * static_cast<double>(rate) / 4294967296.0;
 }
 
 // Voice A's square tone at full level.
@@ -296,6 +296,109 @@ inline spectrum::Aliases measureInterpolator(double step) {
     }
     return spectrum::toneAliases(spectrum::powerSpectrum(out.data(), out.size()), 1.0, kSineCycles * step * kRate,
                                  kTopHz);
+}
+
+// The output of ymMusicRenderFrames, band-limited.
+struct Format {
+    uint32_t rate = kRate;
+    int32_t sampleType = YM_SAMPLE_F32;
+    int32_t dither = YM_DITHER_AUTO;
+    bool lowpass = true;
+    int32_t channels = 1;
+    int32_t layout = YM_STEREO_MONO;
+};
+
+// A song at `clock` whose first frame sets the voices' periods (0: silent)
+// at full level and holds them, 1.5 s long.
+inline songbuilder::Bytes toneSong(uint32_t clock, const uint32_t (&periods)[3]) {
+    songbuilder::HeaderDump song;
+    song.clock = clock;
+    songbuilder::Frame16 p{};
+    uint8_t mixer = 0x3F;
+    for (int v = 0; v < 3; ++v) {
+        if (periods[v] == 0) continue;
+        p[2 * v] = static_cast<uint8_t>(periods[v] & 0xFF);
+        p[2 * v + 1] = static_cast<uint8_t>(periods[v] >> 8);
+        p[8 + v] = 15;
+        mixer = static_cast<uint8_t>(mixer & ~(1u << v));
+    }
+    p[7] = mixer;
+    p[13] = 0xFF;
+    song.frames.assign(80, p);
+    return song.build();
+}
+
+// One second of each channel, after half a second for the DC removal to
+// settle, in the format; the samples as doubles in 16-bit steps.
+inline std::vector<std::vector<double>> renderFormat(const songbuilder::Bytes& song, const Format& f) {
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    if (!ymMusicLoadMemory(music.get(), song.data(), static_cast<YmU32>(song.size()))) return {};
+    ymMusicSetQuality(music.get(), YM_QUALITY_BANDLIMITED);
+    ymMusicSetLowpassFiler(music.get(), f.lowpass ? 1 : 0);
+    const YmOutputFormat format{sizeof(YmOutputFormat), static_cast<YmS32>(f.rate), f.channels, f.layout, 100,
+                                f.sampleType, f.dither};
+    if (!ymMusicSetOutputFormat(music.get(), &format)) return {};
+    const std::size_t frames = f.rate * 3 / 2;
+    const auto samples = frames * static_cast<std::size_t>(f.channels);
+    std::vector<double> all(samples);
+    if (f.sampleType == YM_SAMPLE_F32) {
+        std::vector<float> out(samples);
+        ymMusicRenderFrames(music.get(), out.data(), static_cast<YmS32>(frames));
+        for (std::size_t k = 0; k < samples; ++k) all[k] = out[k] * 32768.0;
+    } else {
+        std::vector<int16_t> out(samples);
+        ymMusicRenderFrames(music.get(), out.data(), static_cast<YmS32>(frames));
+        std::copy(out.begin(), out.end(), all.begin());
+    }
+    std::vector<std::vector<double>> channels(static_cast<std::size_t>(f.channels));
+    for (std::size_t k = f.rate / 2 * f.channels; k < samples; ++k) channels[k % f.channels].push_back(all[k]);
+    return channels;
+}
+
+struct FormatAliases {
+    spectrum::Aliases aliases;
+    // What the rounding with TPDF dither alone leaves (a quarter of a step
+    // squared, white), in dBc the same way.
+    double floorDbc;
+};
+
+// Voice A's tone at full level through the format, counted to 20 kHz.
+inline FormatAliases measureFormatTone(uint32_t clock, uint32_t period, const Format& f) {
+    const auto out = renderFormat(toneSong(clock, {period, 0, 0}), f);
+    const double hz = toneHz(clock, period, f.rate);
+    const auto a = spectrum::toneAliases(spectrum::powerSpectrum(out[0].data(), out[0].size()), 1.0, hz, kTopHz);
+    const auto floor =
+        spectrum::toneAliases(spectrum::whiteNoiseSpectrum(0.25, out[0].size()), 1.0, hz, kTopHz, a.fundamental);
+    return {a, floor.totalDbc};
+}
+
+// Stereo ABC at full separation with voices A and C on one tone and B on
+// another: each side's energy at the two tones against voice A (or C) alone
+// and B alone in mono, in dB (0 and -6.02 when each side carries its voice
+// and half of B).
+struct StereoBalance {
+    double sideVoiceDb[2];
+    double centreVoiceDb[2];
+};
+
+inline StereoBalance measureStereoBalance(uint32_t clock, uint32_t sidePeriod, uint32_t centrePeriod) {
+    const Format mono{};
+    Format stereo{};
+    stereo.channels = 2;
+    stereo.layout = YM_STEREO_ABC;
+    const double sideHz = toneHz(clock, sidePeriod), centreHz = toneHz(clock, centrePeriod);
+    const auto energyAt = [](const std::vector<double>& samples, double hz) {
+        return spectrum::toneEnergy(spectrum::powerSpectrum(samples.data(), samples.size()), 1.0, hz);
+    };
+    const double side = energyAt(renderFormat(toneSong(clock, {sidePeriod, 0, 0}), mono)[0], sideHz);
+    const double centre = energyAt(renderFormat(toneSong(clock, {0, centrePeriod, 0}), mono)[0], centreHz);
+    const auto both = renderFormat(toneSong(clock, {sidePeriod, centrePeriod, sidePeriod}), stereo);
+    StereoBalance result{};
+    for (int c = 0; c < 2; ++c) {
+        result.sideVoiceDb[c] = spectrum::decibels(energyAt(both[c], sideHz) / side);
+        result.centreVoiceDb[c] = spectrum::decibels(energyAt(both[c], centreHz) / centre);
+    }
+    return result;
 }
 
 }  // namespace quality

@@ -19,19 +19,21 @@ namespace spectrum {
 constexpr int kLobe = 8;
 
 // |X[k]|^2 for k = 0 ... N/2 of the windowed samples; bins of rate / N Hz.
-template <typename Sample>
-std::vector<double> powerSpectrum(const Sample* samples, std::size_t n) {
+inline double window(std::size_t i, std::size_t n) {
     static constexpr double a[7] = {0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
                                     0.01081174209837, 0.00077658482522, 0.00001388721735};
+    double w = 0.0;
+    for (int k = 0; k < 7; ++k)
+        w += (k % 2 ? -a[k] : a[k]) * std::cos(2.0 * std::numbers::pi * k * static_cast<double>(i) / n);
+    return w;
+}
+
+template <typename Sample>
+std::vector<double> powerSpectrum(const Sample* samples, std::size_t n) {
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     const fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
-    for (std::size_t i = 0; i < n; ++i) {
-        double w = 0.0;
-        for (int k = 0; k < 7; ++k)
-            w += (k % 2 ? -a[k] : a[k]) * std::cos(2.0 * std::numbers::pi * k * static_cast<double>(i) / n);
-        in[i] = static_cast<double>(samples[i]) * w;
-    }
+    for (std::size_t i = 0; i < n; ++i) in[i] = static_cast<double>(samples[i]) * window(i, n);
     fftw_execute(plan);
     std::vector<double> power(n / 2 + 1);
     for (std::size_t k = 0; k < power.size(); ++k) power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
@@ -95,6 +97,14 @@ inline Aliases toneAliases(const std::vector<double>& power, double binHz, doubl
     result.spurDbc = decibels(spur / base);
     result.spurHz = static_cast<double>(spurBin) * binHz;
     return result;
+}
+
+// What white noise of `variance` per sample leaves in each bin of the power
+// spectrum of n samples.
+inline std::vector<double> whiteNoiseSpectrum(double variance, std::size_t n) {
+    double energy = 0.0;
+    for (std::size_t i = 0; i < n; ++i) energy += window(i, n) * window(i, n);
+    return std::vector<double>(n / 2 + 1, variance * energy);
 }
 
 // The energy between two frequencies.

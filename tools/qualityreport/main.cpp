@@ -1,5 +1,6 @@
 // qualityreport: the band-limited output's quality beside the exact
-// output's, as the tables of every target, with a summary per table.
+// output's, as the tables of every target, with a summary per table, and
+// the band-limited output in the formats of ymMusicRenderFrames.
 //
 //   qualityreport [--summary]
 //
@@ -247,6 +248,69 @@ void sampledSounds() {
     band.print("strongest band-limited spur with 8-bit samples");
 }
 
+// The band-limited output of ymMusicRenderFrames at three rates: float
+// samples, 16-bit with each dither, and the stereo balance. The 16-bit
+// figures are without the low-pass, which takes up to 15 dB off the
+// highest tones and so lifts the rounding noise against them by as much.
+void outputFormats() {
+    std::printf("\n== Output formats: band-limited, voice A at full level; dBc counted to 20 kHz\n");
+    std::printf("   16-bit without the low-pass; floor: what rounding with TPDF dither alone leaves\n");
+    if (rowsWanted)
+        std::printf("%6s %7s %6s %8s | %-13s | %-13s | %-20s | %-13s | %-13s\n", "rate", "clock", "period", "Hz",
+                    "float lp on", "float lp off", "16-bit TPDF (floor)", "16-bit shaped", "16-bit none");
+    for (uint32_t rate : {44100u, 48000u, 96000u}) {
+        Worst floatTotal[2], floatSpur[2], tpdfSpur, tpdfOverFloor, tpdfUnderFloor, shapedSpur, plainSpur;
+        for (uint32_t clock : kClocks) {
+            for (uint32_t period : tonePeriods(clock)) {
+                const double hz = quality::toneHz(clock, period, rate);
+                const std::string where = toneName(clock, period, hz);
+                quality::Format f{};
+                f.rate = rate;
+                spectrum::Aliases fl[2];
+                for (int lp = 0; lp < 2; ++lp) {
+                    f.lowpass = lp == 0;
+                    fl[lp] = quality::measureFormatTone(clock, period, f).aliases;
+                    floatTotal[lp].take(fl[lp].totalDbc, where);
+                    floatSpur[lp].take(fl[lp].spurDbc, where);
+                }
+                f.sampleType = YM_SAMPLE_S16;
+                f.dither = YM_DITHER_TPDF;
+                const auto tpdf = quality::measureFormatTone(clock, period, f);
+                f.dither = YM_DITHER_SHAPED;
+                const auto shaped = quality::measureFormatTone(clock, period, f).aliases;
+                f.dither = YM_DITHER_NONE;
+                const auto plain = quality::measureFormatTone(clock, period, f).aliases;
+                tpdfSpur.take(tpdf.aliases.spurDbc, where);
+                tpdfOverFloor.take(tpdf.aliases.totalDbc - tpdf.floorDbc, where);
+                tpdfUnderFloor.take(tpdf.floorDbc - tpdf.aliases.totalDbc, where);
+                shapedSpur.take(shaped.spurDbc, where);
+                plainSpur.take(plain.spurDbc, where);
+                if (rowsWanted)
+                    std::printf("%6u %7u %6u %8.1f | %6.1f %6.1f | %6.1f %6.1f | %6.1f %6.1f (%6.1f) | %6.1f %6.1f | "
+                                "%6.1f %6.1f\n",
+                                rate, clock, period, hz, fl[0].totalDbc, fl[0].spurDbc, fl[1].totalDbc, fl[1].spurDbc,
+                                tpdf.aliases.totalDbc, tpdf.aliases.spurDbc, tpdf.floorDbc, shaped.totalDbc,
+                                shaped.spurDbc, plain.totalDbc, plain.spurDbc);
+            }
+        }
+        std::printf("At %u Hz, worst over 50 Hz - 16 kHz at the three clocks:\n", rate);
+        floatTotal[0].print("float, low-pass on: total (target -105)");
+        floatSpur[0].print("float, low-pass on: spur (target -110)");
+        floatTotal[1].print("float, low-pass off: total (target -105)");
+        floatSpur[1].print("float, low-pass off: spur (target -110)");
+        tpdfSpur.print("16-bit TPDF: spur (target -100)");
+        tpdfOverFloor.print("16-bit TPDF: total above the floor, dB (target 1)");
+        tpdfUnderFloor.print("16-bit TPDF: total below the floor, dB (target 1)");
+        shapedSpur.print("16-bit shaped: spur");
+        plainSpur.print("16-bit without dither: spur");
+    }
+    std::printf("Stereo ABC at 100 %%, A and C at period 142, B at 379 (2 MHz), against each voice alone in mono:\n");
+    const auto balance = quality::measureStereoBalance(2000000, 142, 379);
+    for (int c = 0; c < 2; ++c)
+        std::printf("  %-5s side voice %+6.3f dB (target 0), centre voice %+6.3f dB (target -6.02)\n",
+                    c == 0 ? "left" : "right", balance.sideVoiceDb[c], balance.centreVoiceDb[c]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,5 +329,6 @@ int main(int argc, char** argv) {
     noise();
     gameSong();
     sampledSounds();
+    outputFormats();
     return 0;
 }
