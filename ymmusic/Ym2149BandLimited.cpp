@@ -158,8 +158,15 @@ void Ym2149Emulator::noiseEvents(int32_t count, bool wanted, EventList& events) 
         noiseAccumulator = acc + static_cast<uint32_t>(count) * inc - (steps << 16);
         events.start(outputs[acc >> 16]);
         last = events.initial;
-        uint32_t position = acc;
-        for (int32_t i = 1; wanted && i < count; ++i) append(i, outputs[(position += inc) >> 16]);
+        // Output j is first seen by the first sample whose counter reaches
+        // j * 2^16: one step per change rather than a test per sample. The
+        // quotient comes from a reciprocal; with a dividend below 2^25 and a
+        // divisor below 2^16 it is the exact integer one.
+        const double perInc = inc != 0 ? 1.0 / inc : 0.0;
+        for (uint32_t j = (acc >> 16) + 1; wanted && j <= steps; ++j) {
+            const auto below = static_cast<double>((j << 16) - acc - 1);
+            append(static_cast<int32_t>(below * perInc) + 1, outputs[j]);
+        }
     } else {
         uint32_t noise[kMaxBlock];
         generateNoise(noise, count);
@@ -462,6 +469,40 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
             current = value;
         }
         synth.level[voice] = current;
+        return initial;
+    }
+    if (level.count == 0) {
+        // Noise at a fixed level: its changes are hard steps, which add up
+        // in any order, so the tone's edges go in first, each against the
+        // noise around it, then the noise's changes, each against the tone
+        // at its sample; the band-limited steps keep their order.
+        const auto toneAt = [&](int32_t i) {
+            return toneMoves ? static_cast<uint32_t>(static_cast<int32_t>(acc + static_cast<uint32_t>(i) * inc) >> 31)
+                             : tone;
+        };
+        int32_t next = 0;
+        uint32_t gate = noise.initial;
+        while (edges.advance()) {
+            const double t = edges.time();
+            // The noise changes at whole samples: those up to the sample
+            // before the edge's come before it.
+            const auto seen = static_cast<double>(edges.sample - 1);
+            while (next < noise.count && noise.time[next] <= seen) gate = noise.value[next++];
+            const uint32_t around = gate & levelNow;
+            const auto before = static_cast<int32_t>(tone & around);
+            tone = ~tone;
+            const auto after = static_cast<int32_t>(tone & around);
+            if (after != before) synth.addStep(voice, t, after - before);
+        }
+        uint32_t gateBefore = noise.initial;
+        for (int32_t e = 0; e < noise.count; ++e) {
+            const auto i = static_cast<int32_t>(noise.time[e]);
+            const uint32_t sounding = toneAt(i) & levelNow;
+            synth.addHardStep(voice, i,
+                              static_cast<int32_t>(sounding & noise.value[e]) - static_cast<int32_t>(sounding & gateBefore));
+            gateBefore = noise.value[e];
+        }
+        synth.level[voice] = toneAt(count) & noise.last & levelNow;
         return initial;
     }
     double toneTime = edges.advance() ? edges.time() : kNoEvent;
