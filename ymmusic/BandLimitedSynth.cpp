@@ -171,7 +171,13 @@ __attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const
     const __m256i back2Order = _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5);
     __m256i levelCarry = _mm256_set1_epi32(state.level);
     __m256i sumCarry = _mm256_set1_epi32(state.sum);
-    __m256 previous = _mm256_setr_ps(0, 0, 0, 0, 0, 0, state.h2, state.h1);
+    // The previous group's corrected levels, turned as back1Order and
+    // back2Order turn them: their first one or two lanes are what the
+    // current group's first lanes look back to.
+    const __m256 previous = _mm256_setr_ps(0, 0, 0, 0, 0, 0, state.h2, state.h1);
+    __m256 previousBack1 = _mm256_permutevar8x32_ps(previous, back1Order);
+    __m256 previousBack2 = _mm256_permutevar8x32_ps(previous, back2Order);
+    __m256 corrected = previous;
     const __m256 scales = _mm256_set1_ps(levelScale);
     const __m256 ring = _mm256_set1_ps(ringScale);
     const __m256 mean = _mm256_set1_ps(meanScale);
@@ -189,15 +195,16 @@ __attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const
         _mm256_storeu_si256(slot, scaled);
         const __m256i sums = _mm256_add_epi32(sumCarry, prefixSum(delta));
         sumCarry = _mm256_permutevar8x32_epi32(sums, last);
-        const __m256 corrected = _mm256_sub_ps(y, _mm256_mul_ps(_mm256_cvtepi32_ps(sums), mean));
+        corrected = _mm256_sub_ps(y, _mm256_mul_ps(_mm256_cvtepi32_ps(sums), mean));
         __m256 v = corrected;
         if (lowpass) {
-            const __m256 back1 = _mm256_blend_ps(_mm256_permutevar8x32_ps(corrected, back1Order),
-                                                 _mm256_permutevar8x32_ps(previous, back1Order), 0x01);
-            const __m256 back2 = _mm256_blend_ps(_mm256_permutevar8x32_ps(corrected, back2Order),
-                                                 _mm256_permutevar8x32_ps(previous, back2Order), 0x03);
+            const __m256 turned1 = _mm256_permutevar8x32_ps(corrected, back1Order);
+            const __m256 turned2 = _mm256_permutevar8x32_ps(corrected, back2Order);
+            const __m256 back1 = _mm256_blend_ps(turned1, previousBack1, 0x01);
+            const __m256 back2 = _mm256_blend_ps(turned2, previousBack2, 0x03);
             v = _mm256_add_ps(_mm256_mul_ps(back1, half), _mm256_mul_ps(_mm256_add_ps(corrected, back2), quarter));
-            previous = corrected;
+            previousBack1 = turned1;
+            previousBack2 = turned2;
         }
         if (unrounded) _mm256_storeu_ps(unrounded + k, v);
         const __m256i rounded = _mm256_cvtps_epi32(v);
@@ -210,7 +217,7 @@ __attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const
     state.index = index;
     if (lowpass) {
         alignas(32) float p[8];
-        _mm256_store_ps(p, previous);
+        _mm256_store_ps(p, corrected);
         state.h1 = p[7];
         state.h2 = p[6];
     }

@@ -79,7 +79,10 @@ public:
     // A change of the level by `delta` at `time`, in (-1, kMaxBlock]; the
     // first sample that sees it is ceil(time).
     void addStep(double time, int32_t delta, Kernel kernel = ToneKernel) {
-        const int32_t i = firstSampleSeeing(time);
+        addStepAt(firstSampleSeeing(time), time, delta, kernel);
+    }
+    // The same where the caller knows i, the first sample that sees it.
+    void addStepAt(int32_t i, double time, int32_t delta, Kernel kernel = ToneKernel) {
         hard[i + kDelay] += delta;
         Pending& steps = pending[kernel];
         if (steps.count == kMaxPending) applyPending();

@@ -387,6 +387,7 @@ struct Ym2149Emulator::MonoSink {
     void addStep(int, double time, int32_t delta, BandLimitedSynth::Kernel kernel = BandLimitedSynth::ToneKernel) {
         synth.addStep(time, delta, kernel);
     }
+    void addStepAt(int, int32_t i, double time, int32_t delta) { synth.addStepAt(i, time, delta); }
     void addHardStep(int, int32_t i, int32_t delta) { synth.addHardStep(i, delta); }
     void start(const int32_t* voiceLevels) { synth.setInitialLevel(voiceLevels[0] + voiceLevels[1] + voiceLevels[2]); }
 };
@@ -405,6 +406,17 @@ struct Ym2149Emulator::StereoSink {
                 synth[c].addStep(time, delta * g, kernel);
             } else {
                 synth[c].addHardStep(BandLimitedSynth::firstSampleSeeing(time), delta * g);
+            }
+        }
+    }
+    void addStepAt(int voice, int32_t i, double time, int32_t delta) {
+        for (int c = 0; c < 2; ++c) {
+            const int32_t g = gain[c][voice];
+            if (g == 0) continue;
+            if (bandLimited) {
+                synth[c].addStepAt(i, time, delta * g);
+            } else {
+                synth[c].addHardStep(i, delta * g);
             }
         }
     }
@@ -454,7 +466,7 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
             const double t = edges.time();
             tone = ~tone;
             const uint32_t value = tone & noiseGate & levelNow;
-            synth.addStep(voice, t, (value != 0) ? high : -high);
+            synth.addStepAt(voice, edges.sample, t, (value != 0) ? high : -high);
             current = value;
         }
         synth.level[voice] = current;
@@ -492,7 +504,7 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
             const auto before = static_cast<int32_t>(tone & around);
             tone = ~tone;
             const auto after = static_cast<int32_t>(tone & around);
-            if (after != before) synth.addStep(voice, t, after - before);
+            if (after != before) synth.addStepAt(voice, edges.sample, t, after - before);
         }
         uint32_t gateBefore = noise.initial;
         for (int32_t e = 0; e < noise.count; ++e) {
