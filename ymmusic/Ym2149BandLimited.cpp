@@ -17,6 +17,7 @@
 #include "Ym2149Tables.h"
 
 #include <algorithm>
+#include <bit>
 
 using namespace ym2149;
 
@@ -44,8 +45,10 @@ double changeTime(int32_t i, double fraction) { return (i - 1) + std::clamp(frac
 // arithmetic, so a rounding error can move a change within its sample but
 // never into another one.
 inline double crossingTime(uint64_t start, uint64_t inc, double perCount, uint64_t target, int32_t& sample) {
-    const double t = static_cast<double>(target - start) * perCount;
-    auto i = static_cast<uint64_t>(t);
+    // The counts stay far below 2^63: converted as signed numbers, which
+    // takes one instruction, to the same values.
+    const double t = static_cast<double>(static_cast<int64_t>(target - start)) * perCount;
+    auto i = static_cast<uint64_t>(static_cast<int64_t>(t));
     i += static_cast<uint64_t>(static_cast<double>(i) < t);
     if (start + i * inc < target) {
         ++i;
@@ -492,15 +495,28 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
             return toneMoves ? static_cast<uint32_t>(static_cast<int32_t>(acc + static_cast<uint32_t>(i) * inc) >> 31)
                              : tone;
         };
-        int32_t next = 0;
-        uint32_t gate = noise.initial;
+        // Each change of the noise turns it over: the noise at a sample is
+        // its first value, turned over once for each change up to it, which
+        // a bit per sample counts.
+        constexpr int32_t kWords = (kMaxBlock + 1 + 63) / 64;
+        uint64_t changes[kWords] = {};
+        for (int32_t e = 0; e < noise.count; ++e) {
+            const auto i = static_cast<uint32_t>(noise.time[e]);
+            changes[i >> 6] |= uint64_t{1} << (i & 63);
+        }
+        int32_t before[kWords];
+        for (int32_t w = 0, total = 0; w < kWords; ++w) {
+            before[w] = total;
+            total += std::popcount(changes[w]);
+        }
         while (edges.advance()) {
             const double t = edges.time();
             // The noise changes at whole samples: those up to the sample
             // before the edge's come before it.
-            const auto seen = static_cast<double>(edges.sample - 1);
-            while (next < noise.count && noise.time[next] <= seen) gate = noise.value[next++];
-            const uint32_t around = gate & levelNow;
+            const auto seen = static_cast<uint32_t>(std::max(edges.sample - 1, 0));
+            const int32_t turns =
+                before[seen >> 6] + std::popcount(changes[seen >> 6] & (~uint64_t{0} >> (63 - (seen & 63))));
+            const uint32_t around = (noise.initial ^ (0u - static_cast<uint32_t>(turns & 1))) & levelNow;
             const auto before = static_cast<int32_t>(tone & around);
             tone = ~tone;
             const auto after = static_cast<int32_t>(tone & around);
