@@ -17,7 +17,6 @@
 #include "Ym2149Tables.h"
 
 #include <algorithm>
-#include <bit>
 
 using namespace ym2149;
 
@@ -497,26 +496,29 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
         };
         // Each change of the noise turns it over: the noise at a sample is
         // its first value, turned over once for each change up to it, which
-        // a bit per sample counts.
+        // a bit per sample marks.
         constexpr int32_t kWords = (kMaxBlock + 1 + 63) / 64;
         uint64_t changes[kWords] = {};
         for (int32_t e = 0; e < noise.count; ++e) {
             const auto i = static_cast<uint32_t>(noise.time[e]);
             changes[i >> 6] |= uint64_t{1} << (i & 63);
         }
-        int32_t before[kWords];
-        for (int32_t w = 0, total = 0; w < kWords; ++w) {
-            before[w] = total;
-            total += std::popcount(changes[w]);
+        // Only the count's parity matters, which needs no population count
+        // (an instruction the baseline processor lacks).
+        uint32_t before[kWords];
+        for (uint32_t w = 0, parity = 0; w < static_cast<uint32_t>(kWords); ++w) {
+            before[w] = parity;
+            parity ^= static_cast<uint32_t>(__builtin_parityll(changes[w]));
         }
         while (edges.advance()) {
             const double t = edges.time();
             // The noise changes at whole samples: those up to the sample
             // before the edge's come before it.
             const auto seen = static_cast<uint32_t>(std::max(edges.sample - 1, 0));
-            const int32_t turns =
-                before[seen >> 6] + std::popcount(changes[seen >> 6] & (~uint64_t{0} >> (63 - (seen & 63))));
-            const uint32_t around = (noise.initial ^ (0u - static_cast<uint32_t>(turns & 1))) & levelNow;
+            const uint32_t turned =
+                before[seen >> 6] ^
+                static_cast<uint32_t>(__builtin_parityll(changes[seen >> 6] & (~uint64_t{0} >> (63 - (seen & 63)))));
+            const uint32_t around = (noise.initial ^ (0u - turned)) & levelNow;
             const auto before = static_cast<int32_t>(tone & around);
             tone = ~tone;
             const auto after = static_cast<int32_t>(tone & around);
