@@ -107,8 +107,17 @@ TEST(GoldenRender, EachKindRendersAsBefore) {
         {"MIX1", mix.build(), 1723725495451318031ull, 16189646717697814640ull},
         {"YMT2", tracker.build(), 10865637917879173628ull, 839777032132576099ull},
     };
+    // The band-limited kernels run fused multiply-adds where the processor
+    // has them, which round differently: their checksums are those of such
+    // a processor.
+#if defined(__x86_64__) || defined(__i386__)
+    const bool fused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    const bool fused = false;
+#endif
     for (const Case& c : cases) {
         for (int32_t quality : {YM_QUALITY_EXACT, YM_QUALITY_BANDLIMITED}) {
+            if (quality == YM_QUALITY_BANDLIMITED && !fused) continue;
             SCOPED_TRACE(std::string(c.name) + (quality == YM_QUALITY_EXACT ? ", exact" : ", band-limited"));
             auto music = loadSong(c.song, true);
             ymMusicSetQuality(music.get(), quality);
