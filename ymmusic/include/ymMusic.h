@@ -1,6 +1,7 @@
 /* ymmusic: plays YM chip-music songs (YM2149 / AY-3-8910 register dumps,
  * digi-mix and tracker songs, plain or LHA "-lh5-" packed) as signed 16-bit
- * mono samples at 44,100 Hz.
+ * mono samples at 44,100 Hz (ymMusicCompute), or at another rate, in stereo
+ * or as float samples (ymMusicRenderFrames).
  *
  * Every function takes the handle returned by ymMusicCreate first. Only
  * ymMusicDestroy and ymMusicSoundServerStart accept a null handle. Results are
@@ -34,7 +35,7 @@
 extern "C" {
 #endif
 
-/* Every sample the library makes is signed 16-bit mono at this rate. */
+/* The rate of ymMusicCompute's samples, which are signed 16-bit mono. */
 #define YM_SAMPLE_RATE 44100
 /* Largest song a load accepts, in bytes, packed or unpacked. */
 #define YM_MAX_SONG_BYTES (64u * 1024u * 1024u)
@@ -257,7 +258,7 @@ YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
 #define YM_DITHER_AUTO 0   /* TPDF in band-limited mode, none in exact mode */
 #define YM_DITHER_NONE 1
 #define YM_DITHER_TPDF 2   /* triangular noise of +-1 step, white */
-#define YM_DITHER_SHAPED 3 /* noise-shaped TPDF: the rounding noise moved up, away from the middle of the band */
+#define YM_DITHER_SHAPED 3 /* TPDF with its rounding noise shaped by (1 - z^-1)^2: less at low, more at high frequencies */
 
 /* The format of ymMusicRenderFrames. Set size to sizeof(YmOutputFormat):
  * later versions may add fields at the end and read only what lies within
@@ -268,8 +269,9 @@ YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
  * s (in %), a side voice plays at full level on its own side and at
  * (100 - s) % on the other; the centre voice at (100 - s / 2) % on both. So
  * 0 % puts the mono mix on both sides, and 100 % the side voices wholly on
- * their side and the centre voice half on each. For a tracker song, voice v
- * plays as chip voice v modulo 3; a digi-mix song's one voice is centred. */
+ * their side and the centre voice half on each. Digi-mix and tracker songs
+ * put their mono mix on both sides. In stereo the exact output, like the
+ * band-limited one, lags the chip by 16 samples. */
 typedef struct YmOutputFormat {
     YmU32 size;         /* sizeof(YmOutputFormat): later versions may add fields at the end */
     YmS32 sampleRate;   /* 8,000 to 192,000 Hz */
@@ -289,9 +291,11 @@ typedef struct YmOutputFormat {
  * exactly as before, without dither.
  *
  * In exact mode a rate other than 44,100 Hz runs the chip model at that
- * rate; digi-mix and tracker songs play at the chosen rate through their
- * interpolation. At 44,100 Hz, 1 channel, S16 and no dither the frames are
- * ymMusicCompute's samples, bit for bit, in either mode. */
+ * rate; digi-mix and tracker songs play at a rate other than 44,100 Hz
+ * through their band-limited interpolation in either mode. At 44,100 Hz, 1
+ * channel, S16 and no dither the frames are, bit for bit in either mode,
+ * the samples ymMusicCompute gives when asked for whole frames (882 samples
+ * at 50 Hz). */
 YMMUSIC_API YmBool ymMusicSetOutputFormat(YmMusic* music, const YmOutputFormat* format);
 
 /* Renders `frames` sample frames (one sample per channel each, interleaved
