@@ -1,6 +1,7 @@
 // One refill of the sound server: ymMusicCompute for a buffer of 11,025
 // samples (250 ms), which must take far less than the 250 ms the other
-// queued buffer lasts. Songs of the game's kind: YM6 at 50 Hz, the game's
+// queued buffer lasts; and as much through ymMusicRenderFrames in two
+// output formats. Songs of the game's kind: YM6 at 50 Hz, the game's
 // own song and a plain one without effects; and, in both output qualities
 // side by side, the game's song and three minutes of the every-effect song
 // (tools/effectsong), with the time per output sample.
@@ -129,5 +130,38 @@ BENCHMARK(BM_RefillBusyThreeVoices)->Unit(benchmark::kMicrosecond);
 
 void BM_RefillBusyThreeVoicesBandLimited(benchmark::State& state) { refillBusy(state, YM_QUALITY_BANDLIMITED); }
 BENCHMARK(BM_RefillBusyThreeVoicesBandLimited)->Unit(benchmark::kMicrosecond);
+
+// ymMusicRenderFrames on the busy song, band-limited: at 44,100 Hz mono
+// 16-bit with TPDF dither, and at 48,000 Hz stereo ABC float; time per
+// frame (a sample of each channel).
+void renderFrames(benchmark::State& state, const YmOutputFormat& format) {
+    MusicPtr music(ymMusicCreate(), ymMusicDestroy);
+    const songbuilder::Bytes song = busyThreeVoices();
+    if (!ymMusicLoadMemory(music.get(), song.data(), static_cast<YmU32>(song.size())) ||
+        !ymMusicSetOutputFormat(music.get(), &format)) {
+        state.SkipWithError("the song does not load");
+        return;
+    }
+    ymMusicSetQuality(music.get(), YM_QUALITY_BANDLIMITED);
+    ymMusicSetLoopMode(music.get(), 1);
+    std::vector<float> buffer(static_cast<std::size_t>(kRefill) * 2);
+    for (auto _ : state) {
+        ymMusicRenderFrames(music.get(), buffer.data(), kRefill);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRefill);
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRefill,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_RenderFramesMonoDithered(benchmark::State& state) {
+    renderFrames(state, {sizeof(YmOutputFormat), 44100, 1, YM_STEREO_MONO, 100, YM_SAMPLE_S16, YM_DITHER_TPDF});
+}
+BENCHMARK(BM_RenderFramesMonoDithered)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFramesStereoFloat48k(benchmark::State& state) {
+    renderFrames(state, {sizeof(YmOutputFormat), 48000, 2, YM_STEREO_ABC, 100, YM_SAMPLE_F32, YM_DITHER_AUTO});
+}
+BENCHMARK(BM_RenderFramesStereoFloat48k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

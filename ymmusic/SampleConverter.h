@@ -11,7 +11,7 @@ class SampleConverter {
 public:
     enum class Dither { None, Tpdf, Shaped };
 
-    // The generator's first value and the noise shaper at rest.
+    // The dither's first value and the noise shaper at rest.
     void restart();
     // Writes count frames of `channels` (1 or 2) samples from `left` and,
     // for 2 channels, `right` into `out`: 16-bit samples rounded to nearest
@@ -21,11 +21,13 @@ public:
     static void toFloat(const float* left, const float* right, int32_t channels, int32_t count, float* out);
 
 private:
-    static constexpr uint32_t kSeed = 0x2545F491u;
+    static constexpr uint64_t kSeed = 0x2545F4914F6CDD1Dull;
 
-    float tpdf();
+    static float tpdf(uint64_t drawn);
+    template <Dither kind>
+    void convert(const float* const* sources, int32_t channels, int32_t count, int16_t* out);
 
-    uint32_t random_ = kSeed;
+    uint64_t drawn_ = 0;
     // The noise shaper's last two errors per channel.
     float error_[2][2]{};
 };
