@@ -162,9 +162,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i prefixSum(__m256i 
 // floats are neither fused nor reordered: no FMA here), so the output is
 // theirs bit for bit.
 __attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const float* residual, int32_t* dcRing,
-                                                       int16_t* out, float* unrounded, int32_t k, int32_t end,
-                                                       bool lowpass, float levelScale, float ringScale,
-                                                       float meanScale, Integration& state) {
+                                                      int16_t* out, float* unrounded, int32_t k, int32_t end,
+                                                      bool lowpass, float levelScale, float ringScale, float meanScale,
+                                                      Integration& state) {
     if (k + 8 > end) return k;
     const __m256i last = _mm256_set1_epi32(7);
     const __m256i back1Order = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
@@ -188,7 +188,8 @@ __attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const
         const __m256i levels =
             _mm256_add_epi32(levelCarry, prefixSum(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hard + k))));
         levelCarry = _mm256_permutevar8x32_epi32(levels, last);
-        const __m256 y = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(levels), _mm256_loadu_ps(residual + k)), scales);
+        const __m256 y =
+            _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(levels), _mm256_loadu_ps(residual + k)), scales);
         const __m256i scaled = _mm256_cvtps_epi32(_mm256_mul_ps(y, ring));
         __m256i* slot = reinterpret_cast<__m256i*>(dcRing + index);
         const __m256i delta = _mm256_sub_epi32(scaled, _mm256_loadu_si256(slot));
@@ -208,8 +209,7 @@ __attribute__((target("avx2"))) int32_t integrateAvx2(const int32_t* hard, const
         }
         if (unrounded) _mm256_storeu_ps(unrounded + k, v);
         const __m256i rounded = _mm256_cvtps_epi32(v);
-        const __m128i packed =
-            _mm_packs_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+        const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
     }
     state.level = _mm_cvtsi128_si32(_mm256_castsi256_si128(levelCarry));
@@ -343,7 +343,8 @@ void BandLimitedSynth::render(int16_t* out, int32_t n, bool lowpass, float* unro
                 steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 8));
                 const __m128i levels = _mm_add_epi32(levelCarry, steps);
                 levelCarry = _mm_shuffle_epi32(levels, _MM_SHUFFLE(3, 3, 3, 3));
-                const __m128 y = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(levels), _mm_loadu_ps(residual + k)), levelScales);
+                const __m128 y =
+                    _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(levels), _mm_loadu_ps(residual + k)), levelScales);
                 const __m128i scaled = _mm_cvtps_epi32(_mm_mul_ps(y, scale));
                 __m128i* slot = reinterpret_cast<__m128i*>(dcRing + index);
                 __m128i delta = _mm_sub_epi32(scaled, _mm_loadu_si128(slot));

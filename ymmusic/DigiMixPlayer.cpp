@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <type_traits>
 #include <cstring>
+#include <type_traits>
 
 void DigiMixPlayer::start(const Song& song) {
     song_ = &song;

@@ -103,7 +103,8 @@ int32_t YmMusic::renderFrames(void* buffer, int32_t frames) {
         std::memcpy(stereoGainsSet, gains, sizeof gains);
     }
     SampleConverter::Dither dither = SampleConverter::Dither::None;
-    if (f.dither == YM_DITHER_TPDF || (f.dither == YM_DITHER_AUTO && chip.bandLimitedOn.load(std::memory_order_relaxed)))
+    if (f.dither == YM_DITHER_TPDF ||
+        (f.dither == YM_DITHER_AUTO && chip.bandLimitedOn.load(std::memory_order_relaxed)))
         dither = SampleConverter::Dither::Tpdf;
     if (f.dither == YM_DITHER_SHAPED) dither = SampleConverter::Dither::Shaped;
 

@@ -64,8 +64,10 @@ struct YmMusic : PlaybackState {
     uint32_t positionMs() const;
     uint64_t lengthMs() const { return song ? song->lengthMs() : 0; }
 
-    YmOutputFormat outputFormat{sizeof(YmOutputFormat), YM_SAMPLE_RATE, 1, YM_STEREO_MONO, 100, YM_SAMPLE_S16,
-                                YM_DITHER_AUTO};
+    // 44,100 Hz mono 16-bit, dithered as the mode wants.
+    YmOutputFormat outputFormat{
+        sizeof(YmOutputFormat), YM_SAMPLE_RATE, 1, YM_STEREO_MONO, 100, YM_SAMPLE_S16, YM_DITHER_AUTO,
+    };
     SampleConverter converter;
 
 private:

@@ -74,8 +74,8 @@ void SampleConverter::convert(const float* const* sources, int32_t channels, int
     }
 }
 
-void SampleConverter::toSigned16(const float* left, const float* right, int32_t channels, int32_t count,
-                                 Dither dither, int16_t* out) {
+void SampleConverter::toSigned16(const float* left, const float* right, int32_t channels, int32_t count, Dither dither,
+                                 int16_t* out) {
     const float* sources[2] = {left, right};
     switch (dither) {
     case Dither::None: convert<Dither::None>(sources, channels, count, out); break;

@@ -439,8 +439,8 @@ struct Ym2149Emulator::StereoSink {
 // muted voice mixes level 0 while its state runs on. Returns the voice's
 // level at sample 0.
 template <typename Sink>
-int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const EventList& noise,
-                                  const EventList& level, bool starting) {
+int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const EventList& noise, const EventList& level,
+                                  bool starting) {
     static constexpr double kNever[1] = {kNoEvent};
     const uint32_t acc = toneAccumulator[voice];
     const uint32_t inc = toneIncrement[voice];
@@ -479,7 +479,8 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
         for (int32_t e = 0; e < level.count; ++e) {
             const uint32_t value = gates & level.value[e] & gate;
             if (value == current) continue;
-            synth.addStep(voice, level.time[e], static_cast<int32_t>(value) - static_cast<int32_t>(current), level.kernel);
+            synth.addStep(voice, level.time[e], static_cast<int32_t>(value) - static_cast<int32_t>(current),
+                          level.kernel);
             current = value;
         }
         synth.level[voice] = current;
@@ -528,8 +529,9 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
         for (int32_t e = 0; e < noise.count; ++e) {
             const auto i = static_cast<int32_t>(noise.time[e]);
             const uint32_t sounding = toneAt(i) & levelNow;
-            synth.addHardStep(voice, i,
-                              static_cast<int32_t>(sounding & noise.value[e]) - static_cast<int32_t>(sounding & gateBefore));
+            synth.addHardStep(
+                voice, i,
+                static_cast<int32_t>(sounding & noise.value[e]) - static_cast<int32_t>(sounding & gateBefore));
             gateBefore = noise.value[e];
         }
         synth.level[voice] = toneAt(count) & noise.last & levelNow;
@@ -553,7 +555,8 @@ int32_t Ym2149Emulator::emitVoice(Sink& synth, int voice, int32_t count, const E
             noiseGate = *noiseValue++;
             ++noiseTime;
             const uint32_t value = tone & noiseGate & levelNow;
-            synth.addHardStep(voice, static_cast<int32_t>(t), static_cast<int32_t>(value) - static_cast<int32_t>(current));
+            synth.addHardStep(voice, static_cast<int32_t>(t),
+                              static_cast<int32_t>(value) - static_cast<int32_t>(current));
             current = value;
             continue;
         } else {

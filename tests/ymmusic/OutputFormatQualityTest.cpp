@@ -16,7 +16,7 @@ struct ToneCase {
 };
 
 // From the highest tones of each clock down to 50 Hz.
-constexpr ToneCase kTones[] = {{2000000, 8},  {1773400, 7},  {1000000, 6},   {2000000, 15},
+constexpr ToneCase kTones[] = {{2000000, 8},  {1773400, 7},   {1000000, 6},   {2000000, 15},
                                {2000000, 80}, {1773400, 251}, {1000000, 900}, {2000000, 2500}};
 
 std::string describe(uint32_t rate, const ToneCase& t) {

@@ -278,8 +278,8 @@ TEST(RenderFrames, StereoLayoutsPutEachVoiceOnItsSide) {
     }
     MusicPtr mono = loadWith(song, format(44100, 1, 0, 100, YM_SAMPLE_F32), YM_QUALITY_BANDLIMITED);
     const auto monoMix = renderAll<float>(mono.get(), kFrames, 4096, 1);
-    for (const YmOutputFormat& f : {format(44100, 2, YM_STEREO_MONO, 100, YM_SAMPLE_F32),
-                                    format(44100, 2, YM_STEREO_ACB, 0, YM_SAMPLE_F32)}) {
+    for (const YmOutputFormat& f :
+         {format(44100, 2, YM_STEREO_MONO, 100, YM_SAMPLE_F32), format(44100, 2, YM_STEREO_ACB, 0, YM_SAMPLE_F32)}) {
         const auto both = render(f, 7);
         std::vector<float> left, right;
         for (std::size_t k = 0; k < both.size(); k += 2) {
@@ -296,8 +296,8 @@ TEST(RenderFrames, FloatSamplesAreThe16BitOnesBeforeRounding) {
     for (int32_t quality : {YM_QUALITY_EXACT, YM_QUALITY_BANDLIMITED}) {
         for (int32_t channels : {1, 2}) {
             SCOPED_TRACE(std::to_string(channels) + (quality == YM_QUALITY_EXACT ? " exact" : " band-limited"));
-            MusicPtr s16 = loadWith(busySong(), format(32000, channels, YM_STEREO_ABC, 70, YM_SAMPLE_S16,
-                                                       YM_DITHER_NONE), quality);
+            MusicPtr s16 = loadWith(busySong(),
+                                    format(32000, channels, YM_STEREO_ABC, 70, YM_SAMPLE_S16, YM_DITHER_NONE), quality);
             MusicPtr f32 = loadWith(busySong(), format(32000, channels, YM_STEREO_ABC, 70, YM_SAMPLE_F32), quality);
             const auto rounded = renderAll<int16_t>(s16.get(), 64000, 5000, channels);
             const auto floats = renderAll<float>(f32.get(), 64000, 5000, channels);

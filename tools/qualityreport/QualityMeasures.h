@@ -335,8 +335,8 @@ inline std::vector<std::vector<double>> renderFormat(const songbuilder::Bytes& s
     if (!ymMusicLoadMemory(music.get(), song.data(), static_cast<YmU32>(song.size()))) return {};
     ymMusicSetQuality(music.get(), YM_QUALITY_BANDLIMITED);
     ymMusicSetLowpassFiler(music.get(), f.lowpass ? 1 : 0);
-    const YmOutputFormat format{sizeof(YmOutputFormat), static_cast<YmS32>(f.rate), f.channels, f.layout, 100,
-                                f.sampleType, f.dither};
+    const YmOutputFormat format{
+        sizeof(YmOutputFormat), static_cast<YmS32>(f.rate), f.channels, f.layout, 100, f.sampleType, f.dither};
     if (!ymMusicSetOutputFormat(music.get(), &format)) return {};
     const std::size_t frames = f.rate * 3 / 2;
     const auto samples = frames * static_cast<std::size_t>(f.channels);

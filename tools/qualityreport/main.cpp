@@ -286,11 +286,12 @@ void outputFormats() {
                 shapedSpur.take(shaped.spurDbc, where);
                 plainSpur.take(plain.spurDbc, where);
                 if (rowsWanted)
-                    std::printf("%6u %7u %6u %8.1f | %6.1f %6.1f | %6.1f %6.1f | %6.1f %6.1f (%6.1f) | %6.1f %6.1f | "
-                                "%6.1f %6.1f\n",
-                                rate, clock, period, hz, fl[0].totalDbc, fl[0].spurDbc, fl[1].totalDbc, fl[1].spurDbc,
-                                tpdf.aliases.totalDbc, tpdf.aliases.spurDbc, tpdf.floorDbc, shaped.totalDbc,
-                                shaped.spurDbc, plain.totalDbc, plain.spurDbc);
+                    std::printf(
+                        "%6u %7u %6u %8.1f | %6.1f %6.1f | %6.1f %6.1f | %6.1f %6.1f (%6.1f) | %6.1f %6.1f | "
+                        "%6.1f %6.1f\n",
+                        rate, clock, period, hz, fl[0].totalDbc, fl[0].spurDbc, fl[1].totalDbc, fl[1].spurDbc,
+                        tpdf.aliases.totalDbc, tpdf.aliases.spurDbc, tpdf.floorDbc, shaped.totalDbc, shaped.spurDbc,
+                        plain.totalDbc, plain.spurDbc);
             }
         }
         std::printf("At %u Hz, worst over 50 Hz - 16 kHz at the three clocks:\n", rate);

@@ -255,10 +255,10 @@ YMMUSIC_API YmS32 ymMusicGetRegister(YmMusic* music, YmS32 reg);
 #define YM_STEREO_CBA 6
 
 /* Dither of 16-bit output. */
-#define YM_DITHER_AUTO 0   /* TPDF in band-limited mode, none in exact mode */
+#define YM_DITHER_AUTO 0 /* TPDF in band-limited mode, none in exact mode */
 #define YM_DITHER_NONE 1
 #define YM_DITHER_TPDF 2   /* triangular noise of +-1 step, white */
-#define YM_DITHER_SHAPED 3 /* TPDF with its rounding noise shaped by (1 - z^-1)^2: less at low, more at high frequencies */
+#define YM_DITHER_SHAPED 3 /* TPDF, its rounding noise shaped by (1 - z^-1)^2: less low, more high */
 
 /* The format of ymMusicRenderFrames. Set size to sizeof(YmOutputFormat):
  * later versions may add fields at the end and read only what lies within
