@@ -59,6 +59,12 @@ Bytes drum(std::size_t size, int step) {
     return out;
 }
 
+#if defined(__OPTIMIZE__)
+constexpr bool kOptimized = true;
+#else
+constexpr bool kOptimized = false;
+#endif
+
 TEST(GoldenRender, EachKindRendersAsBefore) {
     struct Case {
         const char* name;
@@ -102,14 +108,15 @@ TEST(GoldenRender, EachKindRendersAsBefore) {
 
     const Case cases[] = {
         {"YM6", ym6.build(), 10801786239641382243ull, 105780652071957031ull},
-        {"YM5", ym5.build(), 1167398171318102457ull, 984554705669537485ull},
-        {"YM2", ym2.build(), 2933159579856285308ull, 17587224637661769444ull},
+        {"YM5", ym5.build(), 1167398171318102457ull, kOptimized ? 984554705669537485ull : 16178777829631991944ull},
+        {"YM2", ym2.build(), 2933159579856285308ull, kOptimized ? 17587224637661769444ull : 4196721118436911527ull},
         {"MIX1", mix.build(), 1723725495451318031ull, 16189646717697814640ull},
         {"YMT2", tracker.build(), 10865637917879173628ull, 839777032132576099ull},
     };
     // The band-limited kernels run fused multiply-adds where the processor
-    // has them, which round differently: their checksums are those of such
-    // a processor.
+    // has them and the compiler fuses them, which round differently: the
+    // checksums are those of such a processor, in optimized and in
+    // unoptimized builds.
 #if defined(__x86_64__) || defined(__i386__)
     const bool fused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
