@@ -48,14 +48,15 @@ inline double crossingTime(uint64_t start, uint64_t inc, double perCount, uint64
     // takes one instruction, to the same values.
     const double t = static_cast<double>(static_cast<int64_t>(target - start)) * perCount;
     auto i = static_cast<uint64_t>(static_cast<int64_t>(t));
-    i += static_cast<uint64_t>(static_cast<double>(i) < t);
+    i += static_cast<uint64_t>(static_cast<double>(static_cast<int64_t>(i)) < t);
     if (start + i * inc < target) {
         ++i;
     } else if (i > 0 && start + (i - 1) * inc >= target) {
         --i;
     }
     sample = static_cast<int32_t>(i);
-    return static_cast<double>(i) - std::clamp(static_cast<double>(i) - t, 0.0, kLatest);
+    const auto at = static_cast<double>(static_cast<int64_t>(i));
+    return at - std::clamp(at - t, 0.0, kLatest);
 }
 
 // The multiples of 2^shift that a counter start + t * increment passes for t
