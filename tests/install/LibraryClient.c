@@ -48,9 +48,12 @@ int main(void) {
     if (ymMusicSetOutputFormat(music, &format) != 1) failures++;
     format.sampleRate = 7999;
     if (ymMusicSetOutputFormat(music, &format) != 0) failures++;
-    float frames[2 * 16];
-    frames[0] = 1.0f;
-    if (ymMusicRenderFrames(music, frames, 16) != 0 || frames[0] != 0.0f) failures++;
+    /* The one-frame song lasts 960 frames at 48 kHz; the rest is silence. */
+    {
+        static float frames[2 * 1000];
+        frames[2 * 999 + 1] = 1.0f;
+        if (ymMusicRenderFrames(music, frames, 1000) != 960 || frames[2 * 999 + 1] != 0.0f) failures++;
+    }
     ymMusicDestroy(music);
     ymMusicDestroy(NULL);
     if (failures) {

@@ -121,9 +121,10 @@ TEST(RenderFrames, RefusesInvalidArgumentsAndRendersNothingWithoutASong) {
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 100);
 }
 
-// Whole-frame requests of ymMusicCompute write each frame's registers at its
-// first sample too, so without dither the two give the same samples; and
-// ymMusicCompute stays as it is whatever the format.
+// Whole-frame requests of ymMusicCompute, and any requests under the steady
+// frame timing, write each frame's registers at its first sample too, so
+// without dither the two give the same samples; and ymMusicCompute stays as
+// it is whatever the format.
 TEST(RenderFrames, At44100HzMono16BitWithoutDitherTheFramesAreComputesSamples) {
     for (int32_t quality : {YM_QUALITY_EXACT, YM_QUALITY_BANDLIMITED}) {
         SCOPED_TRACE(quality == YM_QUALITY_EXACT ? "exact" : "band-limited");
@@ -132,6 +133,10 @@ TEST(RenderFrames, At44100HzMono16BitWithoutDitherTheFramesAreComputesSamples) {
         const YmOutputFormat other = format(48000, 2, YM_STEREO_ABC, 100, YM_SAMPLE_F32);
         ASSERT_EQ(ymMusicSetOutputFormat(computed.get(), &other), 1);
         const Samples expected = pull(computed.get(), 100 * 882, 882);
+        MusicPtr steady = loadSong(busySong());
+        ymMusicSetQuality(steady.get(), quality);
+        ymMusicSetFrameTiming(steady.get(), YM_TIMING_STEADY);
+        EXPECT_EQ(pull(steady.get(), 100 * 882, 1000), expected);
         MusicPtr rendered =
             loadWith(busySong(), format(44100, 1, YM_STEREO_MONO, 100, YM_SAMPLE_S16, YM_DITHER_NONE), quality);
         EXPECT_EQ(renderAll<int16_t>(rendered.get(), 100 * 882, 1000, 1), expected);

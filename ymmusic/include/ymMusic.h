@@ -294,8 +294,8 @@ typedef struct YmOutputFormat {
  * rate; digi-mix and tracker songs play at a rate other than 44,100 Hz
  * through their band-limited interpolation in either mode. At 44,100 Hz, 1
  * channel, S16 and no dither the frames are, bit for bit in either mode,
- * the samples ymMusicCompute gives when asked for whole frames (882 samples
- * at 50 Hz). */
+ * the samples ymMusicCompute gives under YM_TIMING_STEADY, or when asked for
+ * whole frames (882 samples at 50 Hz). */
 YMMUSIC_API YmBool ymMusicSetOutputFormat(YmMusic* music, const YmOutputFormat* format);
 
 /* Renders `frames` sample frames (one sample per channel each, interleaved
