@@ -11,7 +11,8 @@ public:
 
     void start(const Song& song) override;
     void render(int16_t* buffer, int32_t count) override;
-    int32_t renderFloat(float* left, float* right, int32_t count) override;
+    // The one mix, whatever the format's channels.
+    int32_t renderFloat(float* mono, float*, int32_t count) override;
     void rewind() override { currentBlock_ = -1; }
     uint32_t seek(uint32_t timeMs) override;
     uint32_t positionMs() const override { return 0; }

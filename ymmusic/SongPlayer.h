@@ -49,8 +49,9 @@ public:
     // before rounding, in the steady frame timing (each frame's registers
     // written at its first sample); `right`, when given, gets the right
     // channel of a stereo mix and `left` the left one, else `left` gets the
-    // mono mix. Returns the samples that came from the song, fewer than
-    // count only when it ended; the rest are silence.
+    // mono mix. Only a register song's voices have sides: the other players
+    // are given no `right`. Returns the samples that came from the song,
+    // fewer than count only when it ended; the rest are silence.
     static constexpr int32_t kFloatChunk = 1024;
     virtual int32_t renderFloat(float* left, float* right, int32_t count) = 0;
     // Back to the beginning of the song.

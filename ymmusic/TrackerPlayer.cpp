@@ -139,11 +139,7 @@ void TrackerPlayer::mixVoiceBandLimited(int v, float* mix, int32_t count) {
 
 void TrackerPlayer::render(int16_t* buffer, int32_t count) { renderTo(buffer, count); }
 
-int32_t TrackerPlayer::renderFloat(float* left, float* right, int32_t count) {
-    const int32_t played = renderTo(left, count);
-    if (right) std::copy(left, left + count, right);
-    return played;
-}
+int32_t TrackerPlayer::renderFloat(float* mono, float*, int32_t count) { return renderTo(mono, count); }
 
 // Samples go out as T: int16_t for ymMusicCompute, float (before rounding)
 // for ymMusicRenderFrames. Returns the samples that came from the song.

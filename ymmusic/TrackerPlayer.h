@@ -25,7 +25,8 @@ public:
 
     void start(const Song& song) override;
     void render(int16_t* buffer, int32_t count) override;
-    int32_t renderFloat(float* left, float* right, int32_t count) override;
+    // The one mix, whatever the format's channels.
+    int32_t renderFloat(float* mono, float*, int32_t count) override;
 
     const TrackerVoice& voice(int v) const { return voices_[v]; }
     int32_t samplesLeftInFrame() const { return samplesLeft_; }
