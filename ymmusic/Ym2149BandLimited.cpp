@@ -155,20 +155,45 @@ void Ym2149Emulator::noiseEvents(int32_t count, bool wanted, EventList& events) 
         // At most one step a sample: the register's outputs in one go, as
         // generateNoise's fast path makes them.
         const uint32_t steps = (acc + static_cast<uint32_t>(count - 1) * inc) >> 16;
-        uint32_t outputs[kMaxBlock + 1];
-        outputs[0] = noiseOutput;
-        stepNoiseRegister(steps, outputs);
         noiseAccumulator = acc + static_cast<uint32_t>(count) * inc - (steps << 16);
-        events.start(outputs[acc >> 16]);
-        last = events.initial;
-        // Output j is first seen by the first sample whose counter reaches
-        // j * 2^16: one step per change rather than a test per sample. The
-        // quotient comes from a reciprocal; with a dividend below 2^25 and a
-        // divisor below 2^16 it is the exact integer one.
-        const double perInc = inc != 0 ? 1.0 / inc : 0.0;
-        for (uint32_t j = (acc >> 16) + 1; wanted && j <= steps; ++j) {
-            const auto below = static_cast<double>((j << 16) - acc - 1);
-            append(static_cast<int32_t>(below * perInc) + 1, outputs[j]);
+        // Sample 0 sees the output after `first` steps, 0 or 1.
+        const uint32_t first = acc >> 16;
+        if (!wanted) {
+            uint32_t outputs[kMaxBlock + 1];
+            outputs[0] = noiseOutput;
+            stepNoiseRegister(steps, outputs);
+            events.start(outputs[first]);
+            last = events.initial;
+        } else {
+            // The register stepped as stepNoiseRegister steps it, 15 bits at
+            // a time; only the steps that shift in a 0, which turn the output
+            // over, are visited. Step j is first seen by the first sample
+            // whose counter reaches j * 2^16. The quotient comes from a
+            // reciprocal; with a dividend below 2^25 and a divisor below
+            // 2^16 it is the exact integer one.
+            uint32_t lfsr = noiseLfsr;
+            uint32_t out = noiseOutput;
+            const uint32_t firstBit = (lfsr ^ (lfsr >> 2)) & 1u;
+            events.start(first == 0 ? out : out ^ (kMaskOff & (firstBit - 1u)));
+            const double perInc = inc != 0 ? 1.0 / inc : 0.0;
+            for (uint32_t done = 0; done < steps;) {
+                const uint32_t run = steps - done < 15 ? steps - done : 15;
+                const uint32_t mask = (1u << run) - 1;
+                const uint32_t bits = (lfsr ^ (lfsr >> 2)) & mask;
+                for (uint32_t turns = ~bits & mask; turns != 0; turns &= turns - 1) {
+                    const uint32_t j = done + static_cast<uint32_t>(__builtin_ctz(turns)) + 1;
+                    out ^= kMaskOff;
+                    if (j <= first) continue;
+                    const auto below = static_cast<double>((j << 16) - acc - 1);
+                    events.time[n] = static_cast<int32_t>(below * perInc) + 1;
+                    events.value[n++] = out;
+                }
+                lfsr = (lfsr >> run) | (bits << (17 - run));
+                done += run;
+            }
+            noiseLfsr = lfsr;
+            noiseOutput = out;
+            last = out;
         }
     } else {
         uint32_t noise[kMaxBlock];
