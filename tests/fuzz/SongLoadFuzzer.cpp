@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the memory load and, when a song comes out, plays
-// a little of it and moves its position around.
+// a little of it, also in another output format, and moves its position
+// around.
 #include "ymMusic.h"
 
 #include <cstddef>
@@ -48,5 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ymMusicRestart(music);
     ymMusicCompute(music, buffer, 100);
     ymMusicGetPos(music);
+
+    // Frames in an output format of the length's next bits: another rate,
+    // stereo, float or 16-bit, either mode.
+    static constexpr YmS32 kRates[4] = {8000, 22050, 96000, 192000};
+    const YmOutputFormat format{sizeof(YmOutputFormat),
+                                kRates[(size >> 4) & 3],
+                                2,
+                                static_cast<YmS32>(YM_STEREO_ABC + (size >> 6) % 6),
+                                60,
+                                (size >> 9) & 1 ? YM_SAMPLE_F32 : YM_SAMPLE_S16,
+                                YM_DITHER_AUTO};
+    ymMusicSetOutputFormat(music, &format);
+    ymMusicSetQuality(music, static_cast<YmS32>((size >> 10) & 1));
+    static float frames[2 * 2048];
+    ymMusicRenderFrames(music, frames, 2048);
+    ymMusicSeek(music, length / 3);
+    ymMusicRenderFrames(music, frames, 700);
+    ymMusicSetQuality(music, YM_QUALITY_EXACT);
     return 0;
 }
