@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -25,6 +26,9 @@ constexpr uint8_t kEnvelopeShapeTable[16][4][2] = {
 };
 
 constexpr int32_t kBlock = 256;
+
+// The rate the model's output is pinned at, sample for sample.
+constexpr uint32_t kModelRate = 44100;
 
 constexpr int32_t kRunGroup = 16;
 
@@ -112,7 +116,13 @@ uint32_t Ym2149Emulator::periodIncrement(uint32_t period, uint32_t minimumPeriod
     if (period < minimumPeriod) return 0;
     const uint64_t dividend = static_cast<uint64_t>(chipClock) << shift;
     const uint64_t divisor = static_cast<uint64_t>(sampleRate) * period;
-    return static_cast<uint32_t>(dividend / divisor);
+    const uint64_t increment = dividend / divisor;
+    // At a low output rate a short period passes more than a whole cycle a
+    // sample, which 32 bits cannot count: such a tone, all of it far above
+    // half the rate, sounds as a period below the shortest does, as its
+    // level alone. 44,100 Hz keeps the counter's wrap as it always has.
+    if (increment > UINT32_MAX && sampleRate != kModelRate) return 0;
+    return static_cast<uint32_t>(increment);
 }
 
 void Ym2149Emulator::setLevelRegister(int voice, uint32_t value) {

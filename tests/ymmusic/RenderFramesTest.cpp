@@ -251,6 +251,26 @@ TEST(RenderFrames, TheChipPlaysItsTonesAtTheirPitchAtEveryRate) {
     }
 }
 
+// A tone faster than the output rate leaves only its level, which the DC
+// removal takes away, rather than folding back to a low tone.
+TEST(RenderFrames, ATonePastTheRateFoldsBackToNothing) {
+    HeaderDump song;
+    Frame16 p{};
+    p[0] = 8;  // 15,625 Hz at 2 MHz
+    p[7] = 0x3E;
+    p[8] = 15;
+    p[13] = 0xFF;
+    song.frames.assign(100, p);
+    for (int32_t quality : {YM_QUALITY_EXACT, YM_QUALITY_BANDLIMITED}) {
+        SCOPED_TRACE(quality == YM_QUALITY_EXACT ? "exact" : "band-limited");
+        MusicPtr music = loadWith(song.build(), format(8000, 1, 0, 100, YM_SAMPLE_F32), quality);
+        const auto out = renderAll<float>(music.get(), 16000, 16000, 1);
+        double energy = 0.0;
+        for (std::size_t k = 8000; k < out.size(); ++k) energy += double{out[k]} * out[k];
+        EXPECT_LT(energy, 1e-6);
+    }
+}
+
 // Each layout puts its first voice left, its last right and the middle one
 // on both sides; separation 0 and the mono layout give the mono mix on both.
 TEST(RenderFrames, StereoLayoutsPutEachVoiceOnItsSide) {
