@@ -198,7 +198,7 @@ void Ym2149Emulator::triggerDrum(int voice, const uint8_t* samples, uint32_t siz
     fx.drumSamples = samples;
     fx.drumPosition = 0;
     fx.drumSize = size;
-    fx.drumHz = frequencyHz;
+    drumHz[voice] = frequencyHz;
     fx.drumIncrement = static_cast<uint32_t>((static_cast<uint64_t>(frequencyHz) << 15) / sampleRate);
     fx.drumActive = 1;
 }
@@ -206,7 +206,7 @@ void Ym2149Emulator::triggerDrum(int voice, const uint8_t* samples, uint32_t siz
 void Ym2149Emulator::startSid(int voice, uint32_t frequencyHz, int32_t level, int32_t sinus) {
     assert(voice >= 0 && voice < 3);
     VoiceEffect& fx = voiceEffects[voice];
-    fx.sidHz = frequencyHz;
+    sidHz[voice] = frequencyHz;
     fx.sidIncrement = timerIncrement(frequencyHz);
     fx.sidLevel = level & 0x0F;
     fx.sidSinus = sinus;
@@ -588,8 +588,8 @@ void Ym2149Emulator::setSampleRate(uint32_t rate) {
     for (int v = 0; v < 3; ++v) {
         toneIncrement[v] = periodIncrement(tonePeriod(v), 6, 28);
         VoiceEffect& fx = voiceEffects[v];
-        fx.drumIncrement = static_cast<uint32_t>((static_cast<uint64_t>(fx.drumHz) << 15) / sampleRate);
-        fx.sidIncrement = timerIncrement(fx.sidHz);
+        fx.drumIncrement = static_cast<uint32_t>((static_cast<uint64_t>(drumHz[v]) << 15) / sampleRate);
+        fx.sidIncrement = timerIncrement(sidHz[v]);
     }
     noiseIncrement = periodIncrement(noisePeriod(), 3, 12);
     envelopeIncrement = periodIncrement(envelopePeriod(), 3, 23);

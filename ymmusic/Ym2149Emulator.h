@@ -85,8 +85,6 @@ private:
         uint32_t sidIncrement;
         int32_t sidLevel;
         int32_t sidSinus;
-        uint32_t drumHz;  // the rates the increments come from, for a change of output rate
-        uint32_t sidHz;
     };
 
     // levelSource values double as select masks for the mixer.
@@ -168,6 +166,10 @@ private:
     VoiceEffect voiceEffects[3]{};
     uint32_t buzzerIncrement{};
     uint32_t buzzerAccumulator{};
+    // The rates the effects' increments come from, for a change of output
+    // rate; apart from VoiceEffect, which the mixing loops read.
+    uint32_t drumHz[3]{};
+    uint32_t sidHz[3]{};
     uint32_t buzzerHz{};
     int32_t filterHistory[2]{};
     uint32_t voiceGate[3]{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // all ones or zero, per voice
