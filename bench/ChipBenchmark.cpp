@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,7 +52,10 @@ void writeFrame(Chip& chip, int frame, bool effects) {
 
 template <typename Chip>
 void renderRequests(benchmark::State& state, bool effects) {
-    Chip chip(2000000, 1, 44100);
+    // On the heap, as in the music object: on the stack its place beside the
+    // renderer's work arrays shifts with its size.
+    auto owned = std::make_unique<Chip>(2000000, 1, 44100);
+    Chip& chip = *owned;
     std::vector<int16_t> buffer(kRequest);
     int frame = 0;
     int32_t intoFrame = 0;
