@@ -187,9 +187,9 @@ YMMUSIC_API YmBool ymMusicSetLowpassFiler(YmMusic* music, YmBool on);
  * spectrum. The chip's output lags the exact mode's by 0.36 ms; overshoot at
  * the steps is clipped to the 16-bit range. Digi-mix and tracker songs get
  * band-limited interpolation of their samples in place of linear
- * interpolation and sample-and-hold, without a lag. It takes about 1.5 times
- * the exact mode's time on a plain song and up to 3 times on one that keeps
- * every effect busy.
+ * interpolation and sample-and-hold, without a lag. It takes about 1.2 times
+ * the exact mode's time on a plain song, 1.9 times on a busy one with noise
+ * and up to 3 times on one that keeps every effect busy.
  *
  * The low-pass filter (ymMusicSetLowpassFiler) works in both modes: the same
  * three-tap filter (1/4, 1/2, 1/4, about -3 dB at 8 kHz) follows the DC
