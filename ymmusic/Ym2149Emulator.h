@@ -166,11 +166,6 @@ private:
     VoiceEffect voiceEffects[3]{};
     uint32_t buzzerIncrement{};
     uint32_t buzzerAccumulator{};
-    // The rates the effects' increments come from, for a change of output
-    // rate; apart from VoiceEffect, which the mixing loops read.
-    uint32_t drumHz[3]{};
-    uint32_t sidHz[3]{};
-    uint32_t buzzerHz{};
     int32_t filterHistory[2]{};
     uint32_t voiceGate[3]{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // all ones or zero, per voice
 
@@ -187,4 +182,10 @@ private:
     int32_t stereoGain[2][3]{};
     uint32_t stereoLevel[3]{};
     bool stereoRunning = false;
+
+    // The rates the effects' increments come from, for a change of output
+    // rate; behind the state the mixing loops read.
+    uint32_t drumHz[3]{};
+    uint32_t sidHz[3]{};
+    uint32_t buzzerHz{};
 };
