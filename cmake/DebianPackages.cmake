@@ -96,8 +96,9 @@ This package holds the headers, the pkg-config file and the CMake package
 for building programs against libymmusic.")
 set(CPACK_DEBIAN_YMTOOL_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_YMTOOL_DESCRIPTION "command-line player of YM chip-music songs
-ymtool shows the details of a YM song, renders it to a WAV or raw file, plays
-it on the audio output, and packs or unpacks songs as LHA \"-lh5-\" archives.
+ymtool shows the details of YM songs, renders them to WAV, FLAC or raw files
+at any rate, in mono or stereo, plays them on the audio output, and packs or
+unpacks songs as LHA \"-lh5-\" archives.
 It plays through libymmusic.")
 
 include(CPack)

@@ -44,9 +44,14 @@ const char* Arguments::value(const char* option) const {
     return found;
 }
 
+std::string Arguments::usageText(const std::string& message) const {
+    const std::string name = command_->name;
+    return "ymtool " + name + ": " + message + "\nusage: ymtool " + name + " " + command_->operands +
+           "\nTry 'ymtool help " + name + "' for every option.\n";
+}
+
 int Arguments::usageError(const std::string& message) const {
-    std::fprintf(stderr, "ymtool %s: %s\nusage: ymtool %s %s\nTry 'ymtool help %s' for every option.\n", command_->name,
-                 message.c_str(), command_->name, command_->operands, command_->name);
+    std::fputs(usageText(message).c_str(), stderr);
     return ExitBadArguments;
 }
 
@@ -136,13 +141,13 @@ bool parseUnsigned(const char* text, uint64_t max, uint64_t& value) {
     return true;
 }
 
-bool parseSeconds(const char* text, uint64_t& samples) {
+bool parseSeconds(const char* text, uint64_t& samples, uint32_t rate) {
     if (!*text) return false;
     char* end = nullptr;
     errno = 0;
     const double seconds = std::strtod(text, &end);
     if (errno || *end || !(seconds >= 0.0) || seconds > 86400.0) return false;
-    samples = static_cast<uint64_t>(std::llround(seconds * YM_SAMPLE_RATE));
+    samples = static_cast<uint64_t>(std::llround(seconds * rate));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Command.h"
+#include "ymMusic.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ public:
     // Prints "ymtool COMMAND: message", the usage line and where the help
     // is, and returns ExitBadArguments.
     int usageError(const std::string& message) const;
+    // Those lines as text.
+    std::string usageText(const std::string& message) const;
     // The usage error of a value that option does not take.
     int badValue(const char* option, const char* value) const;
 
@@ -45,8 +48,8 @@ std::string commandHelp(const Command& command);
 
 // Whole decimal numbers up to max, no sign.
 bool parseUnsigned(const char* text, uint64_t max, uint64_t& value);
-// Seconds as a decimal fraction, from 0 up to a day, in samples.
-bool parseSeconds(const char* text, uint64_t& samples);
+// Seconds as a decimal fraction, from 0 up to a day, in samples at rate.
+bool parseSeconds(const char* text, uint64_t& samples, uint32_t rate = YM_SAMPLE_RATE);
 // Voice letters A to H in any case ("AC"): bit 0 for A and so on.
 bool parseVoices(const char* text, uint32_t& voices);
 

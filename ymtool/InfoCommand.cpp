@@ -2,8 +2,10 @@
 // and for a packed song whether its data match their CRC.
 #include "Arguments.h"
 #include "Command.h"
+#include "InputFile.h"
 #include "PackedMember.h"
 #include "SongFile.h"
+#include "TextEncoding.h"
 #include "ymMusic.h"
 
 #include <cinttypes>
@@ -14,24 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Length of the valid UTF-8 sequence at p (at most n bytes), or 0.
-std::size_t utf8Length(const unsigned char* p, std::size_t n) {
-    std::size_t length = 0;
-    uint32_t min = 0;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF) length = 2, min = 0x80;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF) length = 3, min = 0x800;
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4) length = 4, min = 0x10000;
-    else return 0;
-    if (length > n) return 0;
-    uint32_t code = p[0] & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 // A JSON string literal. Song texts come in no declared encoding: valid
 // UTF-8 is kept, any other byte is taken as Latin-1.
@@ -57,7 +41,7 @@ std::string jsonString(const char* text) {
             out += escape;
         } else if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if ((used = utf8Length(p, n)) != 0) {
+        } else if ((used = ymtool::utf8Length(p, n)) != 0) {
             out.append(reinterpret_cast<const char*>(p), used);
         } else {
             used = 1;
@@ -118,6 +102,7 @@ std::string checkTextLine(YmU32 checkText, const std::vector<uint8_t>& song) {
 }
 
 struct Report {
+    ymtool::Music music{nullptr, ymMusicDestroy};  // owns the texts of info
     SongInfo info{};
     YmSongDetails details{};
     uint64_t lengthMs = 0;
@@ -126,25 +111,29 @@ struct Report {
     std::string checkText;
 };
 
-void printJson(const Report& r) {
+// One JSON object; with a file name first when there are several songs.
+std::string jsonObject(const Report& r, const char* file) {
     const SongInfo& info = r.info;
     const YmSongDetails& d = r.details;
-    std::printf(
-        "{\"title\": %s, \"author\": %s, \"comment\": %s, \"formatName\": %s, \"playerName\": %s, "
-        "\"durationMs\": %" PRIu64 ", \"durationSeconds\": %" PRIu64
-        ", \"seekable\": %s, \"kind\": \"%s\", "
-        "\"frames\": %u, \"frameRate\": %u, \"loopFrame\": %u, \"chipClock\": %u, \"attributes\": %u, "
-        "\"digidrums\": %u, \"mixBlocks\": %u, \"trackerVoices\": %u, \"checkText\": \"%s\", \"packed\": %s",
-        jsonString(info.title).c_str(), jsonString(info.author).c_str(), jsonString(info.comment).c_str(),
-        jsonString(info.formatName).c_str(), jsonString(info.playerName).c_str(), r.lengthMs, r.lengthMs / 1000,
-        r.seekable ? "true" : "false", kindName(d.kind), d.frameCount, d.frameRate, d.loopFrame, d.chipClock,
-        d.attributes, d.drumCount, d.mixBlockCount, d.trackerVoiceCount, checkTextName(d.checkText),
-        r.packed.found ? "true" : "false");
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers,
+                  "\"durationMs\": %" PRIu64 ", \"durationSeconds\": %" PRIu64
+                  ", \"seekable\": %s, \"kind\": \"%s\", "
+                  "\"frames\": %u, \"frameRate\": %u, \"loopFrame\": %u, \"chipClock\": %u, \"attributes\": %u, "
+                  "\"digidrums\": %u, \"mixBlocks\": %u, \"trackerVoices\": %u, \"checkText\": \"%s\", \"packed\": %s",
+                  r.lengthMs, r.lengthMs / 1000, r.seekable ? "true" : "false", kindName(d.kind), d.frameCount,
+                  d.frameRate, d.loopFrame, d.chipClock, d.attributes, d.drumCount, d.mixBlockCount,
+                  d.trackerVoiceCount, checkTextName(d.checkText), r.packed.found ? "true" : "false");
+    std::string out = "{";
+    if (file) out += "\"file\": " + jsonString(file) + ", ";
+    out += "\"title\": " + jsonString(info.title) + ", \"author\": " + jsonString(info.author) +
+           ", \"comment\": " + jsonString(info.comment) + ", \"formatName\": " + jsonString(info.formatName) +
+           ", \"playerName\": " + jsonString(info.playerName) + ", " + numbers;
     if (r.packed.found) {
-        std::printf(", \"headerChecksumMatches\": %s, \"crcMatches\": %s",
-                    r.packed.headerChecksumMatches ? "true" : "false", r.packed.crcMatches() ? "true" : "false");
+        out += std::string(", \"headerChecksumMatches\": ") + (r.packed.headerChecksumMatches ? "true" : "false") +
+               ", \"crcMatches\": " + (r.packed.crcMatches() ? "true" : "false");
     }
-    std::printf("}\n");
+    return out + "}";
 }
 
 void printText(const Report& r) {
@@ -178,38 +167,77 @@ void printText(const Report& r) {
     }
 }
 
+// One song's report, or false after its message on standard error.
+bool report(const char* file, bool strict, Report& r, std::string& error) {
+    std::vector<uint8_t> bytes;
+    r.music = ymtool::tryOpenSong(file, strict, error, &bytes);
+    YmMusic* music = r.music.get();
+    if (!music) return false;
+    ymMusicGetInfo(music, &r.info);
+    r.details = ymtool::songDetails(music);
+    r.lengthMs = ymtool::songLengthMs(music);
+    r.seekable = ymMusicIsSeekable(music) != 0;
+    r.packed = ymtool::unpackMember(bytes);
+    r.checkText = checkTextLine(r.details.checkText, r.packed.found ? r.packed.data : bytes);
+    return true;
+}
+
+// One song prints as it always did. Several print as text blocks, each
+// headed by its file and apart by an empty line, or as a JSON array whose
+// objects start with their file; a song that does not load has its message
+// on standard error, and in the array an object of its file and the error.
 int run(const ymtool::Arguments& arguments) {
     const auto& files = arguments.operands();
     if (files.empty()) return arguments.usageError("no song given");
-    if (files.size() > 1) return arguments.usageError("more than one song given");
-    std::vector<uint8_t> bytes;
-    const ymtool::Music music = ymtool::openSong("info", files[0], arguments.has("strict"), &bytes);
-    if (!music) return ymtool::ExitBadSong;
-    Report report;
-    ymMusicGetInfo(music.get(), &report.info);
-    report.details = ymtool::songDetails(music.get());
-    report.lengthMs = ymtool::songLengthMs(music.get());
-    report.seekable = ymMusicIsSeekable(music.get()) != 0;
-    report.packed = ymtool::unpackMember(bytes);
-    report.checkText = checkTextLine(report.details.checkText, report.packed.found ? report.packed.data : bytes);
-    if (arguments.has("json")) printJson(report);
-    else printText(report);
-    return ymtool::ExitOk;
+    const bool json = arguments.has("json");
+    const bool several = files.size() > 1;
+    if (json && several) std::printf("[\n");
+    int status = ymtool::ExitOk;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const char* file = files[i];
+        Report r;
+        std::string error;
+        const bool loaded = report(file, arguments.has("strict"), r, error);
+        if (!loaded) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "ymtool info: %s\n", error.c_str());
+            status = ymtool::ExitBadSong;
+        }
+        if (json) {
+            const std::string name = ymtool::inputName(file);
+            // The error without the file's name in front, which the object has already.
+            const std::string what = error.rfind(name + ": ", 0) == 0 ? error.substr(name.size() + 2) : error;
+            const std::string object =
+                loaded ? jsonObject(r, several ? name.c_str() : nullptr)
+                       : "{\"file\": " + jsonString(name.c_str()) + ", \"error\": " + jsonString(what.c_str()) + "}";
+            if (loaded || several)
+                std::printf("%s%s%s\n", several ? "  " : "", object.c_str(),
+                            several && i + 1 < files.size() ? "," : "");
+        } else if (loaded) {
+            if (several) std::printf("%sfile:       %s\n", i > 0 ? "\n" : "", ymtool::inputName(file).c_str());
+            printText(r);
+        }
+    }
+    if (json && several) std::printf("]\n");
+    return status;
 }
 
 const ymtool::RegisterCommand registration({
     "info",
-    "[--json] [--strict] FILE",
-    "print everything the library tells about a song",
+    "[--json] [--strict] FILE...",
+    "print everything the library tells about songs",
     "Prints a song's title, author, comment, format, player, kind, length, frame\n"
     "count and rate, loop frame, chip clock, attribute bits, digidrum, sample\n"
     "block and tracker voice counts, whether it can seek, whether the eight\n"
     "bytes after the tag are the standard check text (songs of other programs\n"
     "carry their own), and for an LHA-packed song whether its data match the\n"
     "CRC-16 in the archive. A packed song whose data are cut short or do not\n"
-    "match their CRC-16 is refused. FILE - reads standard input.",
+    "match their CRC-16 is refused. Several songs print one block each, headed\n"
+    "by the file's name. FILE - reads standard input.",
     {
-        {"json", 0, nullptr, nullptr, "print one JSON object instead of text"},
+        {"json", 0, nullptr, nullptr,
+         "print one JSON object instead of text, or for several\n"
+         "songs an array of them, each with its \"file\""},
         ymtool::kStrictOption,
     },
     run,

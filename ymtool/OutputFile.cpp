@@ -65,7 +65,7 @@ bool OutputFile::fail(const char* what) {
     return false;
 }
 
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::open(const std::string& path, bool overwrite) {
     path_ = path;
     errno = 0;
     if (path == "-") {
@@ -77,6 +77,10 @@ bool OutputFile::open(const std::string& path) {
     if (!followLinks(target_)) return fail("cannot open for writing");
     struct stat status {};
     const bool exists = stat(target_.c_str(), &status) == 0;
+    if (exists && S_ISREG(status.st_mode) && !overwrite) {
+        errno = 0;
+        return fail("the file exists; give --force to overwrite it");
+    }
     if (exists && !S_ISREG(status.st_mode)) {
         if (S_ISDIR(status.st_mode)) {
             errno = EISDIR;

@@ -3,6 +3,7 @@
 // and is removed on any failure. "-" is standard output, an existing target
 // that is no regular file (a device, a FIFO) is written in place, and a
 // symbolic link is written through: its target is the file replaced.
+// An existing regular file is replaced only when overwriting is allowed.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +20,9 @@ public:
     // Anything not committed is discarded.
     ~OutputFile() { discard(); }
 
-    // False with errorText set when the file cannot be made.
-    bool open(const std::string& path);
+    // False with errorText set when the file cannot be made, or exists and
+    // may not be overwritten.
+    bool open(const std::string& path, bool overwrite = true);
     std::FILE* stream() const { return file_; }
     // Standard output, or a target that is no regular file: what is written
     // cannot be taken back.

@@ -30,9 +30,10 @@ int inputAndOutput(const ymtool::Arguments& arguments, const char*& input, const
     return 0;
 }
 
-int writeOutput(const char* command, const char* path, const std::vector<uint8_t>& bytes) {
+int writeOutput(const ymtool::Arguments& arguments, const char* path, const std::vector<uint8_t>& bytes) {
+    const char* command = arguments.command().name;
     ymtool::OutputFile file;
-    if (!file.open(path) || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
+    if (!file.open(path, arguments.has("force")) || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
         std::fprintf(stderr, "ymtool %s: %s\n", command, file.errorText().c_str());
         return ymtool::ExitBadSong;
     }
@@ -71,7 +72,7 @@ int runPack(const ymtool::Arguments& arguments) {
         std::fprintf(stderr, "ymtool pack: %s\n", error.c_str());
         return ymtool::ExitBadSong;
     }
-    return writeOutput("pack", output, lha::makeLhaArchive(name, dosTimeOf(input), data.data(), data.size()));
+    return writeOutput(arguments, output, lha::makeLhaArchive(name, dosTimeOf(input), data.data(), data.size()));
 }
 
 int runUnpack(const ymtool::Arguments& arguments) {
@@ -88,7 +89,7 @@ int runUnpack(const ymtool::Arguments& arguments) {
     // the data prove sound; standard output and a target written in place
     // get them only then, whole.
     ymtool::OutputFile file;
-    if (!file.open(output)) {
+    if (!file.open(output, arguments.has("force"))) {
         std::fprintf(stderr, "ymtool unpack: %s\n", file.errorText().c_str());
         return ymtool::ExitBadSong;
     }
@@ -116,6 +117,7 @@ int runUnpack(const ymtool::Arguments& arguments) {
 const ymtool::Option kOutput = {"output", 'o', "OUT", "a file name",
                                 "write to OUT (- for standard output); OUT takes its\n"
                                 "name only when complete"};
+const ymtool::Option kForce = {"force", 0, nullptr, nullptr, "replace OUT if it exists"};
 
 const ymtool::RegisterCommand packCommand({
     "pack",
@@ -124,7 +126,7 @@ const ymtool::RegisterCommand packCommand({
     "Packs IN, at most 64 MiB, into an LHA archive of one member with a level-0\n"
     "header and the -lh5- method, the form songs are packed in. The member is\n"
     "named after IN and carries its modification time.",
-    {kOutput},
+    {kOutput, kForce},
     runPack,
 });
 
@@ -135,7 +137,7 @@ const ymtool::RegisterCommand unpackCommand({
     "Unpacks the first member of an LHA archive with a level-0 header and the\n"
     "-lh5- method, as a song load does, and writes it only when the header's\n"
     "checksum and the data's CRC-16 match. IN - reads standard input.",
-    {kOutput},
+    {kOutput, kForce},
     runUnpack,
 });
 

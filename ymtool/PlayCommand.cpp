@@ -5,7 +5,9 @@
 // Ctrl-C and SIGTERM stop cleanly.
 #include "Arguments.h"
 #include "Command.h"
+#include "FormatPlayback.h"
 #include "InputFile.h"
+#include "OutputSettings.h"
 #include "SongFile.h"
 #include "StopSignals.h"
 #include "ymMusic.h"
@@ -245,6 +247,7 @@ private:
 struct Options {
     bool loop = false;
     bool bandLimited = false;
+    bool quiet = false;
     bool seek = false;
     uint32_t seekMs = 0;
     uint32_t voiceMask = 0xFF;
@@ -306,7 +309,7 @@ Outcome playSong(YmMusic* music, const Options& options, uint32_t& voiceMask, co
             std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
             continue;
         }
-        player.drawStatus(place);
+        if (!options.quiet) player.drawStatus(place);
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (poll(&input, 1, kTickMs) <= 0) continue;
         const Outcome outcome = player.handleKeys();
@@ -319,6 +322,12 @@ int run(const ymtool::Arguments& arguments) {
     Options options;
     options.loop = arguments.has("loop");
     options.bandLimited = arguments.has("hq");
+    options.quiet = arguments.has("quiet");
+    ymtool::OutputSettings sound;
+    if (const int status = ymtool::parseOutputSettings(arguments, sound)) return status;
+    // The sound server plays 44,100 Hz mono as it is; anything else plays
+    // through an output of ymtool's own.
+    const bool ownOutput = sound.changesFormat() || sound.gainGiven;
     if (const char* v = arguments.value("seek")) {
         uint64_t ms = 0;
         if (!ymtool::parseUnsigned(v, UINT32_MAX, ms)) return arguments.badValue("seek", v);
@@ -353,7 +362,8 @@ int run(const ymtool::Arguments& arguments) {
         ++index;
     }
     if (index == playlist.size()) return ymtool::ExitBadSong;
-    if (!ymMusicSoundServerStart(music.get())) {
+    ymtool::FormatPlayback playback;
+    if (ownOutput ? !playback.start(music.get(), sound, options.bandLimited) : !ymMusicSoundServerStart(music.get())) {
         std::fprintf(stderr, "ymtool play: no audio output could be opened\n");
         return ymtool::ExitBadSong;
     }
@@ -385,7 +395,8 @@ int run(const ymtool::Arguments& arguments) {
         }
     }
     // The stream stops before the object goes.
-    ymMusicSoundServerStop(music.get());
+    if (ownOutput) playback.stop();
+    else ymMusicSoundServerStop(music.get());
     return failed ? ymtool::ExitBadSong : ymtool::ExitOk;
 }
 
@@ -404,6 +415,10 @@ const ymtool::RegisterCommand registration({
         {"loop", 0, nullptr, nullptr, "loop each song instead of ending it (n goes on)"},
         {"hq", 0, nullptr, nullptr, "band-limited output, without aliased tones (as for render)"},
         {"seek", 0, "MS", "milliseconds", "start each song MS milliseconds in"},
+        ymtool::kRateOption,
+        ymtool::kStereoOption,
+        ymtool::kGainOption,
+        {"quiet", 'q', nullptr, nullptr, "no status line; the keys still work"},
         {"mute", 0, "VOICES", "voice letters A to H",
          "start with these voices silent: letters A, B, C for the\n"
          "chip's voices (D to H exist in tracker songs only), for\n"

@@ -1,48 +1,33 @@
-// Writes rendered samples as a 16-bit mono 44,100 Hz WAV file or as raw
-// signed 16-bit little-endian samples, whole or not at all. A WAV file ends
-// with a LIST/INFO chunk of the song's title, author and comment and the
-// software that wrote it; the samples start at byte 44 as before.
+// Rendered samples as a WAV file or as raw little-endian samples. A 16-bit
+// file of one or two channels is plain PCM, a 24-bit one WAVE_FORMAT_EXTENSIBLE
+// with its channel mask, a float one IEEE float with a fact chunk; a 16-bit
+// mono file keeps its samples at byte 44. A WAV file ends with a LIST/INFO
+// chunk of the song's title, author and comment and the software that wrote
+// it.
 #pragma once
 
-#include "OutputFile.h"
-
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "AudioFileWriter.h"
 
 namespace ymtool {
 
-struct WavTexts {
-    std::string title;     // INAM
-    std::string author;    // IART
-    std::string comment;   // ICMT
-    std::string software;  // ISFT
-};
-
-class SampleWriter {
+class SampleWriter : public AudioFileWriter {
 public:
     enum Format { Raw, Wav };
+    explicit SampleWriter(Format kind) : kind_(kind) {}
 
-    // path "-" is standard output (raw only). False with errorText set when
-    // the file cannot be made.
-    bool open(const std::string& path, Format format, const WavTexts& texts = {});
-    bool write(const int16_t* samples, int32_t count);
-    // Completes the WAV file and puts it in place.
-    bool close();
-    // Leaves nothing behind (the target stays as it was).
-    void discard() { file_.discard(); }
-    const std::string& errorText() const { return file_.errorText(); }
-
-    // The most samples a WAV file with these texts can hold.
-    static uint64_t maxWavSamples(const WavTexts& texts);
+    // The most frames a WAV file of this format with these texts can hold.
+    static uint64_t maxWavFrames(const StreamFormat& format, const SongTexts& texts);
 
 private:
-    bool writeWavHeader(uint32_t sampleCount);
+    bool begin() override;
+    bool putIntegers(const int32_t* samples, std::size_t count) override;
+    bool putFloats(const float* samples, std::size_t count) override;
+    bool end() override;
+    bool putBytes(std::size_t count);
+    bool writeWavHeader(uint64_t frames);
 
-    OutputFile file_;
-    Format format_ = Raw;
-    uint64_t samplesWritten_ = 0;
-    uint64_t maxSamples_ = 0;
+    Format kind_;
+    uint64_t maxFrames_ = 0;
     std::vector<uint8_t> bytes_;
     std::vector<uint8_t> info_;  // the LIST chunk
 };

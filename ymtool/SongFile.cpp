@@ -12,31 +12,32 @@ void useToolSettings(YmMusic* music, bool strict) {
     ymMusicSetFrameTiming(music, YM_TIMING_STEADY);
 }
 
-bool loadSong(YmMusic* music, const char* command, const std::string& path, std::vector<uint8_t>& bytes) {
-    std::string error;
-    if (!readInput(path, bytes, error)) {
-        std::fprintf(stderr, "ymtool %s: %s\n", command, error.c_str());
-        return false;
-    }
-    if (!ymMusicLoadMemory(music, bytes.data(), static_cast<YmU32>(bytes.size()))) {
-        const char* error = ymMusicGetLastError(music);
-        const std::string explained = !bytes.empty() ? explainLoadError(error)
-                                      : path == "-"  ? std::string("nothing came in (") + error + ")"
-                                                     : std::string("the file is empty (") + error + ")";
-        std::fprintf(stderr, "ymtool %s: %s: %s\n", command, inputName(path).c_str(), explained.c_str());
-        return false;
-    }
-    return true;
+bool loadSong(YmMusic* music, const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    if (!readInput(path, bytes, error)) return false;
+    if (ymMusicLoadMemory(music, bytes.data(), static_cast<YmU32>(bytes.size()))) return true;
+    const char* text = ymMusicGetLastError(music);
+    const std::string explained = !bytes.empty() ? explainLoadError(text)
+                                  : path == "-"  ? std::string("nothing came in (") + text + ")"
+                                                 : std::string("the file is empty (") + text + ")";
+    error = inputName(path) + ": " + explained;
+    return false;
 }
 
-Music openSong(const char* command, const std::string& path, bool strict, std::vector<uint8_t>* bytes) {
+bool loadSong(YmMusic* music, const char* command, const std::string& path, std::vector<uint8_t>& bytes) {
+    std::string error;
+    if (loadSong(music, path, bytes, error)) return true;
+    std::fprintf(stderr, "ymtool %s: %s\n", command, error.c_str());
+    return false;
+}
+
+Music tryOpenSong(const std::string& path, bool strict, std::string& error, std::vector<uint8_t>* bytes) {
     Music music(ymMusicCreate(), ymMusicDestroy);
     std::vector<uint8_t> own;
     if (!music) {
-        std::fprintf(stderr, "ymtool %s: out of memory\n", command);
+        error = "out of memory";
     } else {
         useToolSettings(music.get(), strict);
-        if (!loadSong(music.get(), command, path, bytes ? *bytes : own)) music.reset();
+        if (!loadSong(music.get(), path, bytes ? *bytes : own, error)) music.reset();
     }
     return music;
 }

@@ -28,12 +28,14 @@ inline constexpr Option kStrictOption = {"strict", 0, nullptr, nullptr,
                                          "a packed song cut short or failing its CRC-16"};
 
 // Reads path ("-" for standard input) into bytes and loads them into music;
-// false after printing "ymtool COMMAND: NAME: <what went wrong>".
+// false with error set to "NAME: <what went wrong>".
+bool loadSong(YmMusic* music, const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The same, printing "ymtool COMMAND: NAME: <what went wrong>" on a failure.
 bool loadSong(YmMusic* music, const char* command, const std::string& path, std::vector<uint8_t>& bytes);
 
-// A new music object with ymtool's settings and the song loaded; null after
-// the message. bytes, when given, receives the song file's bytes.
-Music openSong(const char* command, const std::string& path, bool strict, std::vector<uint8_t>* bytes = nullptr);
+// A new music object with ymtool's settings and the song loaded; null with
+// error set. bytes, when given, receives the song file's bytes.
+Music tryOpenSong(const std::string& path, bool strict, std::string& error, std::vector<uint8_t>* bytes = nullptr);
 
 YmSongDetails songDetails(YmMusic* music);
 

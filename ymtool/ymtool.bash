@@ -27,6 +27,10 @@ _ymtool() {
     if grep -qxF -- "$prev" <<<"$valued"; then
         case $prev in
         -o | --output) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+        --format) mapfile -t COMPREPLY < <(compgen -W "s16 s24 f32 flac" -- "$cur") ;;
+        --dither) mapfile -t COMPREPLY < <(compgen -W "none tpdf" -- "$cur") ;;
+        --stereo) mapfile -t COMPREPLY < <(compgen -W "ABC ACB BAC BCA CAB CBA MONO" -- "${cur^^}") ;;
+        --rate) mapfile -t COMPREPLY < <(compgen -W "22050 44100 48000 88200 96000 192000" -- "$cur") ;;
         esac
         return
     fi

@@ -94,7 +94,6 @@ TEST(CommandLine, UsageErrorsAndSongErrors) {
         {"info --xml " + song, 2, "unknown option '--xml'"},
         {"info -x " + song, 2, "unknown option '-x'"},
         {"info --json=yes " + song, 2, "--json takes no value"},
-        {"info " + song + " " + song, 2, "more than one song"},
         {"render " + song, 2, "no output"},
         {"render -o " + out, 2, "no song given"},
         {"render " + song + " -o", 2, "-o needs a file name"},
@@ -113,6 +112,22 @@ TEST(CommandLine, UsageErrorsAndSongErrors) {
         {"render " + song + " " + junk + " -o " + out, 2, "with several songs, -o must name a folder"},
         {"render - -o " + folder, 2, "a song from standard input needs an output file name"},
         {"render " + song + " " + song + " -o " + folder, 2, "two songs would both be written to"},
+        {"render " + song + " -o " + out + " --rate 7999", 2, "--rate needs a sample rate from 8000 to 192000"},
+        {"render " + song + " -o " + out + " --rate 192001", 2, "not '192001'"},
+        {"render " + song + " -o " + out + " --stereo ABD", 2, "--stereo needs a layout ABC, ACB, BAC"},
+        {"render " + song + " -o " + out + " --stereo acb:101", 2, "not 'acb:101'"},
+        {"render " + song + " -o " + out + " --stereo ABC:", 2, "not 'ABC:'"},
+        {"render " + song + " -o " + out + " --format s8", 2, "--format needs s16, s24, f32 or flac, not 's8'"},
+        {"render " + song + " -o " + out + " --format flac", 2, "--format flac writes FLAC: name the output"},
+        {"render " + song + " -o " + scratch("x.flac") + " --format f32", 2, "FLAC holds 16- or 24-bit samples"},
+        {"render " + song + " -o " + out + " --gain 40.5", 2, "--gain needs decibels from -60 to 40"},
+        {"render " + song + " -o " + out + " --gain loud", 2, "not 'loud'"},
+        {"render " + song + " -o " + out + " --dither shaped", 2, "--dither needs none or tpdf"},
+        {"render " + song + " -o " + out + " --repeat 0", 2, "--repeat needs a count from 1 to 10000"},
+        {"render " + song + " -o " + out + " --repeat 2 --seconds 3", 2, "give --repeat or a length, not both"},
+        {"render " + song + " -o " + out + " --fade 121", 2, "--fade needs a number of seconds up to 120"},
+        {"render " + song + " -o " + out + " -j 0", 2, "-j needs a count from 1 to 256"},
+        {"render " + song + " -o " + out + " --chunk 882 --stereo ABC", 2, "--chunk renders 44,100 Hz mono"},
         {"play " + song + " --seek=soon", 2, "--seek needs milliseconds, not 'soon'"},
         {"pack - -o " + out, 2, "pack needs a file"},
         {"unpack " + song + " " + song + " -o " + out, 2, "more than one input"},
@@ -277,9 +292,9 @@ TEST(CommandLine, OutputsAreWrittenWholeOrNotAtAll) {
         std::string target;
     };
     const Case cases[] = {
-        {"render long.ym -o out.wav", "out.wav"},   {"render long.ym -o out.raw", "out.raw"},
-        {"render long.ym -o sub", "sub/long.wav"},  {"pack noise.bin -o out.lzh", "out.lzh"},
-        {"unpack noise.lzh -o out.bin", "out.bin"},
+        {"render long.ym -o out.wav --force", "out.wav"},   {"render long.ym -o out.raw --force", "out.raw"},
+        {"render long.ym -o sub --force", "sub/long.wav"},  {"pack noise.bin -o out.lzh --force", "out.lzh"},
+        {"unpack noise.lzh -o out.bin --force", "out.bin"},
     };
     mkdir((folder + "/sub").c_str(), 0700);
     for (const char* signal : {"", "trap '' XFSZ; "}) {
@@ -320,7 +335,7 @@ TEST(CommandLine, OutputsGoThroughSymbolicLinksAndMayHaveTheLongestNames) {
         bool existing = false;
     };
     const Case cases[] = {
-        {"a link to a file", "render tones.ym -o OUT", {{"a.wav", "real/a.wav"}}, "a.wav", "real/a.wav", true},
+        {"a link to a file", "render tones.ym --force -o OUT", {{"a.wav", "real/a.wav"}}, "a.wav", "real/a.wav", true},
         {"a dangling link", "render tones.ym -o OUT", {{"b.raw", "real/b.raw"}}, "b.raw", "real/b.raw"},
         {"a chain of links, one absolute",
          "pack tones.ym -o OUT",

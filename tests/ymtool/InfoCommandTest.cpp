@@ -245,4 +245,44 @@ TEST(InfoCommand, LongSongsShowTheirTrueLengthAndNoNegativeTime) {
     }
 }
 
+// Several songs: a text block each, headed by its file, or a JSON array
+// that another reader takes; one that does not load has its message and,
+// in the array, its error, and the exit status says so.
+TEST(InfoCommand, ShowsSeveralSongs) {
+    HeaderDump first;
+    first.title = "First";
+    first.frames = patternFrames<16>(50);
+    RegisterDump second;
+    second.frames = patternFrames<14>(25);
+    const std::string a = scratch("first.ym"), b = scratch("second.ym"), junk = scratch("several_junk.ym");
+    writeFile(a, first.build());
+    writeFile(b, second.build());
+    writeFile(junk, Bytes(20, 'x'));
+
+    const Result text = ymtool("info " + a + " " + junk + " - < " + b);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "ymtool info: " + junk + ": not a YM song: unknown format tag (Unknow YM format !)\n");
+    EXPECT_EQ(text.out.rfind("file:       " + a + "\ntitle:      First\n", 0), 0u) << text.out;
+    EXPECT_TRUE(contains(text.out, "packed:     no\n\nfile:       standard input\ntitle:      Unknown\n")) << text.out;
+    EXPECT_TRUE(contains(text.out, "duration:   0:00.500 (500 ms)\n")) << text.out;
+
+    const Result json = ymtool("info --json " + a + " " + junk + " " + b);
+    EXPECT_EQ(json.status, 1);
+    const std::string check = scratch("several.json");
+    writeFile(check, Bytes(json.out.begin(), json.out.end()));
+    const Result read = shell(
+        "python3 -c 'import json,sys; print([(o[\"file\"].split(\"/\")[-1], "
+        "o.get(\"title\", o.get(\"error\")), o.get(\"durationMs\")) for o in "
+        "json.load(open(sys.argv[1]))])' " +
+        check);
+    EXPECT_EQ(read.out,
+              "[('first.ym', 'First', 1000), ('several_junk.ym', 'not a YM song: unknown format tag (Unknow YM format "
+              "!)', None), ('second.ym', 'Unknown', 500)]\n")
+        << read.err << json.out;
+
+    // One song prints as it always did: no file line, one object.
+    EXPECT_EQ(ymtool("info " + a).out.rfind("title:      First\n", 0), 0u);
+    EXPECT_EQ(ymtool("info --json " + a).out.rfind("{\"title\": \"First\"", 0), 0u);
+}
+
 }  // namespace

@@ -65,7 +65,7 @@ Bytes withHeaderChecksum(Bytes archive) {
 TEST(PackCommands, UnpackChecksTheCrcAndTheHeaderAndWritesNothingDamaged) {
     const Bytes song = threeToneSong();
     const std::string songPath = threeToneSongFile(), packed = scratch("sound.lzh");
-    ASSERT_EQ(ymtool("pack " + songPath + " -o " + packed).status, 0);
+    ASSERT_EQ(ymtool("pack " + songPath + " -o " + packed + " --force").status, 0);
     const Bytes archive = [&] {
         const std::string bytes = readFile(packed);
         return Bytes(bytes.begin(), bytes.end());
@@ -104,13 +104,13 @@ TEST(PackCommands, UnpackChecksTheCrcAndTheHeaderAndWritesNothingDamaged) {
         const std::string path = scratch(std::string(c.name) + ".lzh");
         writeFile(path, c.archive);
         writeFile(out, Bytes{'o', 'l', 'd'});
-        const Result r = ymtool("unpack " + path + " -o " + out);
+        const Result r = ymtool("unpack " + path + " -o " + out + " --force");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("ymtool unpack: " + path + ": " + c.message, 0), 0u) << r.err;
         EXPECT_TRUE(contains(r.err, "; nothing written\n")) << r.err;
         EXPECT_EQ(readFile(out), "old");
     }
-    ASSERT_EQ(ymtool("unpack " + packed + " -o " + out).status, 0);
+    ASSERT_EQ(ymtool("unpack " + packed + " -o " + out + " --force").status, 0);
     EXPECT_EQ(readFile(out), readFile(songPath));
 }
 

@@ -81,6 +81,30 @@ TEST(PlayCommand, PlaysTheWholeSongWithoutATerminal) { expectPlaysTheWholeSong("
 
 TEST(PlayCommand, PlaysBandLimitedWithHq) { expectPlaysTheWholeSong(" --hq", YM_QUALITY_BANDLIMITED); }
 
+// Another rate, stereo and a gain play what render writes with them: two
+// queued buffers of silence, then the song, interleaved left first.
+TEST(PlayCommand, PlaysAtTheRateAndInTheLayoutAsked) {
+    const std::string songPath = tempPath("stereo.ym"), capture = tempPath("stereo.raw"),
+                      rendered = tempPath("stereo.out");
+    writeFile(songPath, toneSong(50));
+    const std::string options = " --rate 48000 --stereo ACB:60 --gain -4";
+    const Result r = ymtool(diskDriver(capture, 5), "play " + songPath + options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Result render = ymtool("", "render " + songPath + " -o " + rendered + ".raw" + options);
+    ASSERT_EQ(render.status, 0) << render.err;
+
+    const std::vector<int16_t> played = readSamples(capture), reference = readSamples(rendered + ".raw");
+    std::remove(capture.c_str());
+    ASSERT_EQ(reference.size(), 2u * 48000);
+    const auto start = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
+    const auto referenceStart = std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; });
+    const auto silence = (start - played.begin()) - (referenceStart - reference.begin());
+    EXPECT_EQ(silence, 2 * 2 * 12000) << "two buffers of a quarter second, two channels";
+    ASSERT_GE(played.size(), static_cast<std::size_t>(silence) + reference.size()) << "stopped before the song's end";
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), played.begin() + silence))
+        << "the captured stream differs from the render";
+}
+
 TEST(PlayCommand, Failures) {
     const std::string songPath = tempPath("good.ym");
     writeFile(songPath, toneSong(50));
@@ -101,6 +125,9 @@ TEST(PlayCommand, Failures) {
         {noOutput, "play " + songPath + " --seek", 2, "--seek needs milliseconds"},
         {noOutput, "play " + songPath + " --fast", 2, "unknown option '--fast'"},
         {noOutput, "play " + songPath + " --mute Z", 2, "--mute needs voice letters A to H, not 'Z'"},
+        {noOutput, "play " + songPath + " --rate 48000", 1, "ymtool play: no audio output could be opened"},
+        {noOutput, "play " + songPath + " --stereo ABX", 2, "--stereo needs a layout"},
+        {noOutput, "play " + songPath + " --gain=+50", 2, "--gain needs decibels from -60 to 40, not '+50'"},
         {noOutput, "play " + notASong + " " + notASong, 1, "not a YM song: unknown format tag"},
     };
     for (const Case& c : cases) {

@@ -24,13 +24,6 @@ uint32_t le32(const std::string& s, std::size_t at) {
     return v;
 }
 
-std::vector<int16_t> samplesOf(const std::string& raw) {
-    std::vector<int16_t> out(raw.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | static_cast<uint8_t>(raw[2 * i + 1]) << 8);
-    return out;
-}
-
 // Amplitude at one frequency: a Hann-windowed DFT bin.
 double toneLevel(const std::vector<int16_t>& samples, double hz) {
     double re = 0, im = 0;
@@ -167,7 +160,7 @@ TEST(RenderCommand, FramesStartAtTheirFirstSampleUnlessChunkAsksOtherwise) {
     EXPECT_EQ(readFile(raw), steady);
     for (const int32_t chunk : {1, 1000, 11025}) {
         SCOPED_TRACE(chunk);
-        ASSERT_EQ(ymtool("render " + song + " -o " + raw + " --chunk " + std::to_string(chunk)).status, 0);
+        ASSERT_EQ(ymtool("render " + song + " -o " + raw + " --force --chunk " + std::to_string(chunk)).status, 0);
         EXPECT_EQ(readFile(raw), library(YM_TIMING_REQUESTED, chunk));
         EXPECT_NE(readFile(raw), steady);
     }
@@ -189,7 +182,7 @@ TEST(RenderCommand, LengthFollowsTheSong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        ASSERT_EQ(ymtool("render " + song + " -o " + raw + " " + c.options).status, 0);
+        ASSERT_EQ(ymtool("render " + song + " -o " + raw + " --force " + c.options).status, 0);
         EXPECT_EQ(readFile(raw).size(), 2 * c.samples);
     }
 
@@ -201,7 +194,7 @@ TEST(RenderCommand, LengthFollowsTheSong) {
     tracker.lines.assign(100, {TrackerCell{0, 63, true, 1000}});
     const std::string trackerPath = scratch("tracker100.ym");
     writeFile(trackerPath, tracker.build());
-    ASSERT_EQ(ymtool("render " + trackerPath + " -o " + raw + " --chunk 882").status, 0);
+    ASSERT_EQ(ymtool("render " + trackerPath + " -o " + raw + " --force --chunk 882").status, 0);
     const std::vector<int16_t> samples = samplesOf(readFile(raw));
     ASSERT_EQ(samples.size(), 100u * 882);
     EXPECT_NE(samples[99 * 882 - 1], 0);
@@ -259,7 +252,7 @@ TEST(RenderCommand, SeveralSongsIntoAFolder) {
         EXPECT_EQ(wav.substr(44, 4000), alone.out);
     }
     // One song into a folder as well.
-    ASSERT_EQ(ymtool("render " + chord + " -o " + folder + "/ --samples 10").status, 0);
+    ASSERT_EQ(ymtool("render " + chord + " -o " + folder + "/ --samples 10 --force").status, 0);
     EXPECT_EQ(le32(readFile(folder + "/chord.wav"), 40), 20u);
 }
 
@@ -299,7 +292,7 @@ TEST(RenderCommand, ShowsProgressOnATerminalOnly) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
 
-    PseudoTerminal terminal({"render", song, "-o", raw, "--chunk", "441"});
+    PseudoTerminal terminal({"render", song, "-o", raw, "--chunk", "441", "--force"});
     ASSERT_TRUE(terminal.started());
     EXPECT_EQ(terminal.waitForExit(60), 0);
     EXPECT_TRUE(contains(terminal.screen(), "\rymtool render: " + song + "   0% 0:00 / 0:30\033[K"))

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace tooltest {
 
@@ -72,6 +73,14 @@ inline Result ymtool(const std::string& args, const std::string& environment = "
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Signed 16-bit little-endian samples.
+inline std::vector<int16_t> samplesOf(const std::string& raw) {
+    std::vector<int16_t> out(raw.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | static_cast<uint8_t>(raw[2 * i + 1]) << 8);
+    return out;
+}
 
 // A YM3 song of three steady tones with fixed levels, 50 frames a second.
 inline songbuilder::Bytes threeToneSong(std::size_t frames = 50) {

@@ -16,5 +16,5 @@ seconds=${5:-20}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/ymtool/ymtool" render "$song" -o "$work/exact.raw" --seek "$seek" --seconds "$seconds"
-"$build/ymtool/ymtool" render "$song" -o "$work/band.raw" --seek "$seek" --seconds "$seconds" --hq
+"$build/ymtool/ymtool" render "$song" -o "$work/band.raw" --seek "$seek" --seconds "$seconds" --hq --dither none
 "$build/tools/spectrogram/spectrogram" "$work/exact.raw" "$work/band.raw" "$out"

@@ -194,14 +194,14 @@ TEST(YmtoolPack, PacksAndUnpacksFiles) {
     const std::string tool = YMTOOL_PATH;
     int status = -1;
 
-    const std::string packOutput = run(tool + " pack " + song + " -o " + packed, status);
+    const std::string packOutput = run(tool + " pack " + song + " -o " + packed + " --force", status);
     ASSERT_EQ(status, 0) << packOutput;
     const std::vector<uint8_t> archive = readFile(packed);
     ASSERT_GT(archive.size(), 24u);
     EXPECT_EQ(std::string(archive.begin() + 22, archive.begin() + 22 + archive[21]), "ymtool_pack_song.ym");
     EXPECT_EQ(unpackArchive(archive), data);
 
-    const std::string unpackOutput = run(tool + " unpack -o " + back + " " + packed, status);
+    const std::string unpackOutput = run(tool + " unpack -o " + back + " " + packed + " --force", status);
     ASSERT_EQ(status, 0) << unpackOutput;
     EXPECT_EQ(readFile(back), data);
 
