@@ -90,11 +90,14 @@ TEST(PlayCommand, PlaysAtTheRateAndInTheLayoutAsked) {
     const std::string options = " --rate 48000 --stereo ACB:60 --gain -4";
     const Result r = ymtool(diskDriver(capture, 5), "play " + songPath + options);
     EXPECT_EQ(r.status, 0) << r.err;
+    // An earlier process of the same pid may have left the output; render replaces nothing without --force.
+    std::remove((rendered + ".raw").c_str());
     const Result render = ymtool("", "render " + songPath + " -o " + rendered + ".raw" + options);
     ASSERT_EQ(render.status, 0) << render.err;
 
     const std::vector<int16_t> played = readSamples(capture), reference = readSamples(rendered + ".raw");
     std::remove(capture.c_str());
+    std::remove((rendered + ".raw").c_str());
     ASSERT_EQ(reference.size(), 2u * 48000);
     const auto start = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     const auto referenceStart = std::find_if(reference.begin(), reference.end(), [](int16_t s) { return s != 0; });

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,10 +27,15 @@ struct Result {
 
 // A path in this process's folder; CTest runs the tests side by side.
 inline std::string scratch(const std::string& name) {
+    // A fresh folder for every test process: a folder named after the pid could be an earlier run's, still holding
+    // outputs that a render without --force then refuses to replace.
     static const std::string folder = [] {
-        std::string d = testing::TempDir() + "ymtool_test_" + std::to_string(getpid()) + "/";
-        mkdir(d.c_str(), 0700);
-        return d;
+        std::string d = testing::TempDir() + "ymtool_test_XXXXXX";
+        if (mkdtemp(d.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return d + "/";
     }();
     return folder + name;
 }
