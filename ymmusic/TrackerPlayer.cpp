@@ -10,6 +10,8 @@
 namespace {
 // Samples mixed at a time: a line at 44,100 Hz.
 constexpr int32_t kMixCapacity = kTrackerLineSamples;
+// nextFrameLength gives every line this length at 44,100 Hz.
+static_assert(kTrackerLineSamples == YM_SAMPLE_RATE / kTrackerLinesPerSecond);
 }  // namespace
 
 // The volume table shares full volume evenly between the voices: byte 128
@@ -156,9 +158,7 @@ int32_t TrackerPlayer::renderTo(T* buffer, int32_t count) {
         if (samplesLeft_ == 0) {
             stepFrame();
             if (state_.endReached) return done;
-            samplesLeft_ = state_.outputRate == static_cast<uint32_t>(YM_SAMPLE_RATE)
-                               ? kTrackerLineSamples
-                               : nextFrameLength(kTrackerLinesPerSecond);
+            samplesLeft_ = nextFrameLength(kTrackerLinesPerSecond);
         }
         const int32_t k = std::min({samplesLeft_, count - done, kMixCapacity});
         samplesLeft_ -= k;
