@@ -65,9 +65,7 @@ int32_t DigiMixPlayer::renderTo(T* buffer, int32_t count) {
     }
     // Muted, the one voice plays on in silence.
     const bool audible = (state_.voiceMask & 1u) != 0;
-    // Linear interpolation is the sound at 44,100 Hz only.
-    const bool bandLimited = state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0 ||
-                             state_.outputRate != static_cast<uint32_t>(YM_SAMPLE_RATE);
+    const bool bandLimited = state_.bandLimitedSamples();
     for (int32_t n = 0; n < count; ++n) {
         // Empty blocks last no time: pass over them, but give up after a
         // full round of plays in case every block is empty.

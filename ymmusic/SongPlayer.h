@@ -29,6 +29,13 @@ struct PlaybackState {
 
     bool looping() const { return loopMode.load(std::memory_order_relaxed) != 0; }
     bool steadyTiming() const { return frameTiming.load(std::memory_order_relaxed) == YM_TIMING_STEADY; }
+    // Whether the digi-mix and tracker voices read their samples through the
+    // band-limited kernel: their plain interpolations are the sound at
+    // 44,100 Hz only.
+    bool bandLimitedSamples() const {
+        return chip.bandLimitedOn.load(std::memory_order_relaxed) != 0 ||
+               outputRate != static_cast<uint32_t>(YM_SAMPLE_RATE);
+    }
 };
 
 // A player lives as long as its music object. Like the chip, it keeps its

@@ -150,9 +150,7 @@ int32_t TrackerPlayer::renderTo(T* buffer, int32_t count) {
     std::fill(buffer, buffer + count, T{});
     if (state_.endReached) return 0;
     const int32_t voicesUsed = std::min(song_->voiceCount, kMaxVoices);
-    // Sample-and-hold is the sound at 44,100 Hz only.
-    const bool bandLimited = state_.chip.bandLimitedOn.load(std::memory_order_relaxed) != 0 ||
-                             state_.outputRate != static_cast<uint32_t>(YM_SAMPLE_RATE);
+    const bool bandLimited = state_.bandLimitedSamples();
     int32_t done = 0;
     while (done < count) {
         if (samplesLeft_ == 0) {
