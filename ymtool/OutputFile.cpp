@@ -79,7 +79,7 @@ bool OutputFile::open(const std::string& path, bool overwrite) {
     const bool exists = stat(target_.c_str(), &status) == 0;
     if (exists && S_ISREG(status.st_mode) && !overwrite) {
         errno = 0;
-        return fail("the file exists; give --force to overwrite it");
+        return fail(kFileExistsText);
     }
     if (exists && !S_ISREG(status.st_mode)) {
         if (S_ISDIR(status.st_mode)) {

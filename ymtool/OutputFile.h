@@ -12,6 +12,10 @@
 
 namespace ymtool {
 
+// Why open refuses an existing regular file that may not be overwritten;
+// render says it before it loads the song.
+inline constexpr const char* kFileExistsText = "the file exists; give --force to overwrite it";
+
 class OutputFile {
 public:
     OutputFile() = default;

@@ -308,7 +308,7 @@ private:
         const Job& job = jobs_[index];
         const ymtool::OutputSettings& sound = o_.sound;
         if (!o_.force && isRegularFile(job.output))
-            return fail(job.output + ": the file exists; give --force to overwrite it", ymtool::ExitBadSong);
+            return fail(job.output + ": " + ymtool::kFileExistsText, ymtool::ExitBadSong);
         std::string error;
         const ymtool::Music music = ymtool::tryOpenSong(job.input, o_.strict, error);
         if (!music) return fail(error, ymtool::ExitBadSong);
