@@ -32,7 +32,7 @@ MenuItem Separator() {
 
 }  // namespace
 
-std::vector<Menu> GameMenus(bool musicOutput) {
+std::vector<Menu> GameMenus(bool musicOutput, bool musicOn) {
     Menu game{Tr("_Game"), {}};
     game.items.push_back(Item(Tr("_New scramble"), kNewScrambleItem, kNewScrambleKey));
     game.items.push_back(Item(Tr("_Restart level"), kRestartItem, kRestartKey, false));
@@ -52,7 +52,7 @@ std::vector<Menu> GameMenus(bool musicOutput) {
     game.items.push_back(Separator());
     MenuItem music = Item(Tr("_Music"), kMusicItem, Shortcut{kKeyM, false}, musicOutput);
     music.checkable = true;
-    music.checked = musicOutput;
+    music.checked = musicOutput && musicOn;
     game.items.push_back(music);
     MenuItem quit = Item(Tr("_Quit"), kQuitItem);
     quit.shortcut = Shortcut{kKeyQ, true};

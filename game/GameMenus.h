@@ -31,9 +31,10 @@ constexpr Shortcut kRedoKey{'Z', true, true};
 constexpr Shortcut kOtherRedoKey{'Y', true};
 constexpr Shortcut kShortcutsKey{0xBF, true, true};  // Ctrl+?
 
-// The "Music" item is ticked and can be chosen when the music has an audio
-// output; without one it is shown unticked and greyed out. Undo, Redo and
-// Restart start greyed out, as a new level has nothing to take back.
-std::vector<Menu> GameMenus(bool musicOutput);
+// The "Music" item can be chosen when the music has an audio output, and is
+// ticked while the music plays; without an output it is shown unticked and
+// greyed out. Undo, Redo and Restart start greyed out, as a new level has
+// nothing to take back.
+std::vector<Menu> GameMenus(bool musicOutput, bool musicOn);
 
 }  // namespace vornexa

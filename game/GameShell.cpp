@@ -398,12 +398,7 @@ void GameShell::SwitchMarkGap() {
 }
 
 std::vector<Menu> GameShell::Menus() const {
-    std::vector<Menu> menus = GameMenus(musicOutput_);
-    for (Menu& menu : menus) {
-        for (MenuItem& item : menu.items) {
-            if (item.id == kMusicItem) item.checked = musicOn_;
-        }
-    }
+    std::vector<Menu> menus = GameMenus(musicOutput_, musicOn_);
     AddProgress(menus, progress_);
     // Between the Game and Help menus.
     menus.insert(menus.end() - (menus.empty() ? 0 : 1), ViewMenu(settings_));

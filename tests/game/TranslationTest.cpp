@@ -58,7 +58,7 @@ TEST_F(TranslationTest, WithoutATranslationTheTextsStayEnglish) {
         EXPECT_EQ(PlayingStatus(13, 0, 2), "Level 13 \u00b7 0 moves \u00b7 2 hints") << language;
         EXPECT_EQ(SolvedStatus(58, 1, 14), "Solved in 58 moves \u00b7 1 hint \u00b7 click or press Enter for level 14")
             << language;
-        EXPECT_EQ(GameMenus(true)[0].title, "_Game") << language;
+        EXPECT_EQ(GameMenus(true, true)[0].title, "_Game") << language;
     }
 }
 
@@ -103,12 +103,12 @@ TEST(Filled, PutsTheValuesWhereTheTranslationWantsThem) {
 
 // A label left out of the catalogues would stay English in German.
 TEST_F(TranslationTest, EveryMenuLabelDialogTextAndKeyIsGermanInGerman) {
-    const std::vector<std::string> english = Labels(GameMenus(true));
+    const std::vector<std::string> english = Labels(GameMenus(true, true));
     const HelpText englishHelp = HowToPlay();
     const AboutInfo englishAbout = AboutVornexa();
     const std::vector<KeyGroup> englishKeys = KeyboardShortcuts();
     Speak("de");
-    const std::vector<std::string> german = Labels(GameMenus(true));
+    const std::vector<std::string> german = Labels(GameMenus(true, true));
     ASSERT_EQ(german.size(), english.size());
     EXPECT_EQ(german[0], "_Spiel");
     EXPECT_EQ(german[1], "_Hilfe");

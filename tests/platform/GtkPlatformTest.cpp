@@ -360,7 +360,7 @@ TEST_F(GtkPlatformTest, WithoutAudioTheMusicItemIsGreyedOut) {
     GtkPlatform silent;
     ASSERT_TRUE(silent.openWindow(640, 480, "Silent"));
     silent.createCanvas(640, 480);
-    ASSERT_TRUE(silent.buildMenuBar(GameMenus(false)));
+    ASSERT_TRUE(silent.buildMenuBar(GameMenus(false, false)));
     GtkWidget* bar = nullptr;
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* at = toplevels; at != nullptr; at = at->next) {

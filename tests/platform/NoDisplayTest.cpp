@@ -57,7 +57,7 @@ TEST(NoDisplay, WindowCannotOpenAndTheGameExitsWithAReason) {
     WithoutDisplayInEnglish();
     GtkPlatform platform;
     EXPECT_FALSE(platform.openWindow(640, 480, "Vornexa"));
-    EXPECT_FALSE(platform.buildMenuBar(GameMenus(true)));
+    EXPECT_FALSE(platform.buildMenuBar(GameMenus(true, true)));
 
     FILE* game = popen((std::string(VORNEXA_GAME_PATH) + " 2>&1").c_str(), "r");
     ASSERT_NE(game, nullptr);

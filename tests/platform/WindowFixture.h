@@ -29,7 +29,7 @@ protected:
         canvas = platform.createCanvas(640, 480);
         ASSERT_NE(canvas, nullptr);
         platform.focusCanvas();
-        ASSERT_TRUE(platform.buildMenuBar(GameMenus(true)));
+        ASSERT_TRUE(platform.buildMenuBar(GameMenus(true, true)));
         GList* toplevels = gtk_window_list_toplevels();
         for (GList* at = toplevels; at != nullptr; at = at->next) {
             if (GTK_IS_WINDOW(at->data) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(at->data)), "Vornexa") == 0) {
