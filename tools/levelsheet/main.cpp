@@ -1,6 +1,7 @@
 // levelsheet OUTPUT.png: draws the targets of all fifty levels on one sheet,
 // ten to a row in the order they are played, each under its number in the
 // game's own font, for judging the pictures side by side.
+#include "Board.h"
 #include "LevelTable.h"
 #include "PngDecode.h"
 #include "PngWrite.h"
@@ -17,8 +18,8 @@ using vornexa::Colour;
 constexpr int kColumns = 10;
 constexpr int kRows = vornexa::kLevelCount / kColumns;
 constexpr int kCellPixels = 10;
-constexpr int kPicture = 12 * kCellPixels;
-constexpr int kGlyph = 32;
+constexpr int kPicture = vornexa::kBoardCells * kCellPixels;
+constexpr int kGlyph = vornexa::kGlyphSize;
 constexpr int kMargin = 16;
 constexpr int kTileWidth = kPicture;
 constexpr int kTileHeight = kGlyph + 4 + kPicture;
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         sheet.glyph(font, number[1], x + kPicture / 2, y);
         const uint8_t* entry = vornexa::LevelEntry(level);
         for (int k = 0; k < vornexa::kLevelBytes; ++k) {
-            sheet.fill(x + (k % 12) * kCellPixels, y + kGlyph + 4 + (k / 12) * kCellPixels, kCellPixels, kCellPixels,
+            sheet.fill(x + (k % vornexa::kBoardCells) * kCellPixels,
+                       y + kGlyph + 4 + (k / vornexa::kBoardCells) * kCellPixels, kCellPixels, kCellPixels,
                        vornexa::ColourOfCode(entry[k]));
         }
     }
